@@ -1,0 +1,151 @@
+#include "platform/fs/Path.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace fsys {
+
+namespace {
+
+bool StatIs(const std::string& name, mode_t type) {
+    struct stat st;
+    return !name.empty() && ::stat(name.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == type;
+}
+
+bool Exists(const std::string& name) {
+    struct stat st;
+    return ::lstat(name.c_str(), &st) == 0;
+}
+
+// The entry of `folder` whose name equals `component` ignoring ASCII case, or empty.
+std::string FindCaseless(const std::string& folder, const std::string& component) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return {};
+    std::string found;
+    while (dirent* entry = ::readdir(dir)) {
+        if (::strcasecmp(entry->d_name, component.c_str()) == 0) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+} // namespace
+
+std::string ResolvePath(const std::string& name) {
+    std::string path = name;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    if (path.empty() || Exists(path)) return path;
+
+    std::string result;
+    size_t pos = 0;
+    if (path[0] == '/') {
+        result = "/";
+        pos = 1;
+    }
+    bool matching = true; // once a component is missing, the rest is kept as written
+    while (pos <= path.size()) {
+        size_t end = path.find('/', pos);
+        if (end == std::string::npos) end = path.size();
+        std::string component = path.substr(pos, end - pos);
+        std::string folder = result;
+        if (!component.empty() && component != "." && component != ".." && matching) {
+            std::string candidate = folder + component;
+            if (!Exists(candidate)) {
+                std::string other = FindCaseless(folder, component);
+                if (other.empty())
+                    matching = false;
+                else
+                    component = other;
+            }
+        }
+        result += component;
+        if (end < path.size()) result += '/';
+        pos = end + 1;
+    }
+    return result;
+}
+
+bool FileExists(const std::string& name) { return StatIs(ResolvePath(name), S_IFREG); }
+
+bool DirectoryExists(const std::string& name) { return StatIs(ResolvePath(name), S_IFDIR); }
+
+bool ReadWholeFile(const std::string& name, std::string& bytes) {
+    FILE* f = std::fopen(ResolvePath(name).c_str(), "rb");
+    if (!f) return false;
+    bytes.clear();
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+bool WriteWholeFile(const std::string& name, const std::string& bytes) {
+    std::string target = ResolvePath(name);
+    std::string temp = target + ".tmp~";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = ::fsync(::fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return true;
+    std::remove(temp.c_str());
+    return false;
+}
+
+std::vector<std::string> ListDirectory(const std::string& folder, bool directories) {
+    std::vector<std::string> names;
+    std::string path = ResolvePath(folder);
+    DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
+    if (!dir) return names;
+    if (!path.empty() && path.back() != '/') path += '/';
+    while (dirent* entry = ::readdir(dir)) {
+        std::string entryName = entry->d_name;
+        if (entryName == "." || entryName == "..") continue;
+        if (StatIs(path + entryName, directories ? S_IFDIR : S_IFREG)) names.push_back(entryName);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+bool CreateDirectory(const std::string& name) {
+    return ::mkdir(ResolvePath(name).c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+bool DeleteFile(const std::string& name) { return ::unlink(ResolvePath(name).c_str()) == 0; }
+
+uint64_t FreeBytesOf(const std::string& name) {
+    struct statvfs st;
+    if (::statvfs(ResolvePath(name).c_str(), &st) != 0) return 0;
+    return uint64_t(st.f_bfree) * st.f_frsize;
+}
+
+std::string CurrentDirectory() {
+    char buffer[PATH_MAX];
+    return ::getcwd(buffer, sizeof buffer) ? buffer : "";
+}
+
+bool SetCurrentDirectory(const std::string& name) {
+    return ::chdir(ResolvePath(name).c_str()) == 0;
+}
+
+std::string ProgramFileName() {
+    char buffer[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, size_t(n)) : "";
+}
+
+} // namespace fsys

@@ -1,0 +1,41 @@
+// File names as the game writes them: "\" separates folders and letter case may differ
+// from the file on disk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fsys {
+
+// The name on disk for a name written by the game. "\" becomes "/"; a name that does not
+// exist as written is matched case-insensitively, component by component. Components that
+// match nothing are kept as written, so the result can name a file still to be created.
+std::string ResolvePath(const std::string& name);
+
+bool FileExists(const std::string& name);      // a regular file
+bool DirectoryExists(const std::string& name); // a folder
+
+// The whole file as bytes; false when it cannot be read.
+bool ReadWholeFile(const std::string& name, std::string& bytes);
+
+// Writes to a temporary file in the same folder and renames it over `name`, so a crash
+// never leaves a half-written file.
+bool WriteWholeFile(const std::string& name, const std::string& bytes);
+
+// Names (without folder) of the entries of a folder; folders only or files only.
+std::vector<std::string> ListDirectory(const std::string& folder, bool directories);
+
+bool CreateDirectory(const std::string& name);
+bool DeleteFile(const std::string& name);
+
+// Free bytes of the file system that holds `name`; 0 when unknown.
+uint64_t FreeBytesOf(const std::string& name);
+
+std::string CurrentDirectory();
+bool SetCurrentDirectory(const std::string& name);
+
+// The running program's file, from /proc/self/exe.
+std::string ProgramFileName();
+
+} // namespace fsys
