@@ -1,0 +1,3 @@
+#include "bench/common/RatioReporter.h"
+
+RATIO_BENCHMARK_MAIN()
