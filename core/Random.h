@@ -8,3 +8,6 @@ extern uint32_t RandSeed;
 
 // Advances the state and returns a value from 0 to n - 1 (0 when n is 0).
 uint32_t Random(uint32_t n);
+
+// Seeds the state from the clock.
+void Randomize();

@@ -1,1 +1,60 @@
-int main() { return 0; }
+// The program's entry: creates the frame and through it the host, reads the command line,
+// runs the creation step and the message loop, then the shutdown sequence.
+#include "core/Base.h"
+#include "core/KelLogEngine.h"
+#include "frame/App.h"
+#include "frame/CommandLine.h"
+#include "host/main.h"
+#include "platform/fs/Path.h"
+#include "platform/win/Win.h"
+
+#include <exception>
+
+namespace {
+
+std::string ProgramFolder() {
+    std::string file = fsys::ProgramFileName();
+    size_t slash = file.find_last_of('/');
+    return slash == std::string::npos ? "" : file.substr(0, slash);
+}
+
+void OpenIfPresent(TMainForm* host, const std::string& file) {
+    if (fsys::FileExists(file)) host->OpenUrlByString(file);
+}
+
+int ProgramMain(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    auto* game = new CD3DGame();
+    TMainForm* host = game->m_MainForm;
+    host->ProgramDir = ProgramFolder();
+
+    TCommandLine line = ReadCommandLine(arguments);
+    if (line.Windowed) game->m_bWindowed = true;
+    host->StartEffects = line.StartEffects;
+    host->StartScene = line.StartScene;
+    if (line.EndAtOnce) Halt(0);
+
+    if (SUCCEEDED(game->Create_(nullptr, line.WindowWidth, line.WindowHeight))) game->Run();
+
+    host->SaveGameBeforeGame();
+    OpenIfPresent(host, "Link.url");
+    if (!host->SurveyOpened && fsys::FileExists("survey.url")) {
+        host->OpenUrlByString("survey.url");
+        host->SurveyOpened = true;
+    }
+    delete game;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    base::SetDecimalSeparator();
+    try {
+        Halt(ProgramMain(argc, argv));
+    } catch (const std::exception& error) {
+        // What nothing below handled: the error box, then exit code 1 with the log footers.
+        MessageBox(nullptr, error.what(), "Application Error", MB_OK | MB_ICONERROR);
+        Halt(1);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -283,17 +284,12 @@ bool PopMessage(MSG* msg, bool remove) {
     return true;
 }
 
+// A full-screen device owns the display, as an exclusive-mode device does: the window is
+// then neither moved nor sized. Otherwise the frame's placement applies.
 void ApplyStyleAndPlace(WindowObject* w, int x, int y, int width, int height, bool moved,
                         bool sized) {
-    if (!w->sdl) return;
+    if (!w->sdl || (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
     SDL_SetWindowBordered(w->sdl, Captioned(w->style) ? SDL_TRUE : SDL_FALSE);
-    bool fullScreen = !Captioned(w->style) && w->outer.left == 0 && w->outer.top == 0 &&
-                      w->outer.right == GetSystemMetrics(SM_CXSCREEN) &&
-                      w->outer.bottom == GetSystemMetrics(SM_CYSCREEN);
-    bool wasFullScreen = (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (fullScreen != wasFullScreen)
-        SDL_SetWindowFullscreen(w->sdl, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    if (fullScreen) return;
     if (sized) {
         int cw, ch;
         ClientSizeOf(w->style, width, height, &cw, &ch);
@@ -630,6 +626,13 @@ bool QueryPerformanceCounter(int64_t* counter) {
 uint32_t timeGetTime() { return GetTickCount(); }
 
 void SetTickSource(std::function<uint32_t()> source) { TickSource() = std::move(source); }
+
+namespace {
+std::atomic<bool> presented{false};
+} // namespace
+
+void NotePresented() { presented = true; }
+bool TakePresented() { return presented.exchange(false); }
 
 void AddExitHandler(std::function<void()> handler) {
     ExitHandlers().push_back(std::move(handler));

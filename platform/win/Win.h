@@ -188,6 +188,11 @@ uint32_t timeGetTime();
 // Tests replace the tick source; an empty function restores the clock.
 void SetTickSource(std::function<uint32_t()> source);
 
+// Frame pacing: a device notes each present; the loop asks whether a pass presented, so that
+// a pass that drew nothing waits for messages instead of spinning.
+void NotePresented();
+bool TakePresented();
+
 // The one way out of the process: runs the exit handlers (last added first), closes SDL and
 // ends the process with the code.
 [[noreturn]] void Halt(int exitCode);

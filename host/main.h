@@ -1,0 +1,66 @@
+// The host object: the one object the scripts talk to. Its published methods are the
+// scripts' library; it owns the renderer, the script engine and the settings stores.
+#pragma once
+
+#include "platform/win/Win.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CD3DApplication;
+class TKelSurfaceEngine3D;
+
+using TShiftState = uint8_t; // the frame always passes the empty set
+
+class TMainForm {
+public:
+    TMainForm();
+    virtual ~TMainForm();
+
+    // Links and folders.
+    CD3DApplication* Frame = nullptr;
+    HWND WindowHandle = nullptr;
+    std::unique_ptr<TKelSurfaceEngine3D> SurfaceEngine;
+    std::string ProgramDir;
+    std::string DataPath;
+
+    // Command line.
+    std::string StartEffects;
+    std::string StartScene;
+    int32_t OverrideWidth = 0;
+    int32_t OverrideHeight = 0;
+
+    // Display, input, settings.
+    int32_t FullScreenMode = 0;
+    RECT TaskbarRect;
+    bool SurveyOpened = false;
+
+    // Start-up and end.
+    virtual void FormCreate(CD3DApplication* Sender);
+    virtual void CreateResources_Testing();
+    virtual void SaveGameBeforeGame();
+    virtual void OpenUrlByString(const std::string& Path);
+
+    // Frame step and display modes.
+    virtual void AppIdle(CD3DApplication* Sender, bool& Done);
+    virtual void Call_A_ChangeResolution();
+    virtual void ChangeWindowMode();
+
+    // Input and focus.
+    virtual void FormMouseMove(CD3DApplication* Sender, TShiftState Shift, int32_t X, int32_t Y);
+    virtual void FormMouseDown(CD3DApplication* Sender, int32_t Button, TShiftState Shift,
+                               int32_t X, int32_t Y);
+    virtual void FormMouseUp(CD3DApplication* Sender, int32_t Button, TShiftState Shift,
+                             int32_t X, int32_t Y);
+    virtual void FormMouseWheel(CD3DApplication* Sender, TShiftState Shift, int32_t WheelValue,
+                                int32_t Y);
+    virtual void FormKeyDown(CD3DApplication* Sender, uint16_t Key, TShiftState Shift,
+                             char16_t Char);
+    virtual void WOptions_OK_MouseUp_fromCode();
+    virtual void Pause();
+    virtual void RePause();
+};
+
+// 1 when the frame starts in full screen, 0 when windowed; FormCreate copies it.
+extern int32_t StartFullScreen;

@@ -1,0 +1,37 @@
+// Runs the real program in a temporary program folder, headless, and reads back what it
+// leaves: the exit code, standard error and the files it writes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class ProgramFolder {
+public:
+    ProgramFolder();  // a fresh folder holding the program
+    ~ProgramFolder(); // removed with everything in it
+
+    const std::string& Path() const { return path_; }
+    void Write(const std::string& name, const std::string& bytes) const; // makes folders
+    std::string Read(const std::string& name) const;                    // empty when missing
+    bool Exists(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+struct RunResult {
+    int exitCode = -1; // -1 when the program was killed
+    std::string standardError;
+};
+
+struct RunOptions {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment; // "NAME=value" added to the headless defaults
+    // When set, the program gets SIGTERM (a close request) once this file of the folder
+    // holds this text.
+    std::string closeWhenFile;
+    std::string closeWhenText;
+    int timeoutMs = 20000; // killed after this
+};
+
+RunResult RunGame(const ProgramFolder& folder, const RunOptions& options);

@@ -1,0 +1,349 @@
+#include "core/KelLogEngine.h"
+#include "frame/App.h"
+#include "frame/CommandLine.h"
+#include "frame/DXUtil.h"
+#include "host/main.h"
+#include "platform/audio/Bass.h"
+#include "platform/d3d9/record/RecordingDevice.h"
+#include "platform/fs/Path.h"
+#include "renderer/KelTextureEngine3D.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// ---------------------------------------------------------------- command line
+
+TEST(CommandLine, Arguments) {
+    struct Case {
+        std::vector<std::string> args;
+        bool windowed;
+        int width, height;
+        std::string effects, scene;
+        bool endAtOnce;
+    };
+    const Case cases[] = {
+        {{}, false, 0, 0, "", "", false},
+        {{"a", "-w"}, true, 0, 0, "", "", false},
+        {{"-W"}, false, 0, 0, "", "", false},
+        {{"[1024,768]"}, false, 1024, 768, "", "", false},
+        {{"[1024,768]extra"}, false, 1024, 768, "", "", false},
+        {{"[ 1024,768]"}, false, 1024, 768, "", "", false},
+        {{"[$400,$300]"}, false, 1024, 768, "", "", false},
+        {{"[0x10,x10]"}, false, 16, 16, "", "", false},
+        {{"[1,2]", "[3,4]"}, false, 3, 4, "", "", false},
+        {{"-e", "intro", "-w", "[800,600]", "snow"}, true, 800, 600, "intro;snow;", "", false},
+        {{"-e", "a", "-w", "b", "[1,2]", "c"}, true, 1, 2, "a;b;c;", "", false},
+        {{"-e", "x[1,2]", "y"}, false, 0, 0, "y;", "", false},
+        {{"a", "-e", "b"}, false, 0, 0, "", "", false},
+        {{"-s", "level.lua"}, false, 0, 0, "", "level", false},
+        {{"-s", "a.b.c"}, false, 0, 0, "", "a", false},
+        {{"-s", ".x"}, false, 0, 0, "", "", false},
+        {{"-s"}, false, 0, 0, "", "", true},
+    };
+    for (const Case& c : cases) {
+        TCommandLine line = ReadCommandLine(c.args);
+        std::string label = ::testing::PrintToString(c.args);
+        EXPECT_EQ(line.Windowed, c.windowed) << label;
+        EXPECT_EQ(line.WindowWidth, c.width) << label;
+        EXPECT_EQ(line.WindowHeight, c.height) << label;
+        EXPECT_EQ(line.StartEffects, c.effects) << label;
+        EXPECT_EQ(line.StartScene, c.scene) << label;
+        EXPECT_EQ(line.EndAtOnce, c.endAtOnce) << label;
+    }
+}
+
+TEST(CommandLine, WindowSizesThatAreNoIntegers) {
+    struct Case {
+        const char* arg;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"[800,600", "'' is not a valid integer value"},
+        {"[800]", "'' is not a valid integer value"},
+        {"[,600]", "'' is not a valid integer value"},
+        {"[a,600]", "'a' is not a valid integer value"},
+        {"[1,2x]", "'2x' is not a valid integer value"},
+        {"[3000000000,1]", "'3000000000' is not a valid integer value"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ReadCommandLine({c.arg});
+            ADD_FAILURE() << c.arg << " was read";
+        } catch (const EConvertError& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.arg;
+        }
+    }
+}
+
+TEST(CommandLine, IntegerRange) {
+    EXPECT_EQ(StrToInt("-2147483648"), INT32_MIN);
+    EXPECT_EQ(StrToInt("2147483647"), INT32_MAX);
+    EXPECT_EQ(StrToInt("-$10"), -16);
+    EXPECT_THROW(StrToInt("2147483648"), EConvertError);
+    EXPECT_THROW(StrToInt("12 "), EConvertError);
+    EXPECT_THROW(StrToInt("$"), EConvertError);
+}
+
+// ---------------------------------------------------------------- frame step
+
+// A host that records what the frame asks of it.
+class RecordingHost : public TMainForm {
+public:
+    std::vector<std::string> calls;
+    void AppIdle(CD3DApplication*, bool&) override { calls.push_back("AppIdle"); }
+    std::function<void()> onChangeResolution;
+    void Call_A_ChangeResolution() override {
+        calls.push_back("A_ChangeResolution");
+        if (onChangeResolution) onChangeResolution();
+    }
+    void ChangeWindowMode() override { calls.push_back("ChangeWindowMode"); }
+    void Pause() override { calls.push_back("Pause"); }
+    void RePause() override { calls.push_back("RePause"); }
+    void FormKeyDown(CD3DApplication*, uint16_t Key, TShiftState, char16_t Char) override {
+        calls.push_back("Key " + std::to_string(Key) + " " + std::to_string(int(Char)));
+    }
+    void FormMouseDown(CD3DApplication*, int32_t Button, TShiftState, int32_t X,
+                       int32_t Y) override {
+        calls.push_back("Down " + std::to_string(Button) + " " + std::to_string(X) + "," +
+                        std::to_string(Y));
+    }
+    void FormMouseUp(CD3DApplication*, int32_t Button, TShiftState, int32_t, int32_t) override {
+        calls.push_back("Up " + std::to_string(Button));
+    }
+    void FormMouseWheel(CD3DApplication*, TShiftState, int32_t WheelValue, int32_t) override {
+        calls.push_back("Wheel " + std::to_string(WheelValue));
+    }
+    void WOptions_OK_MouseUp_fromCode() override { calls.push_back("AltEnter"); }
+};
+
+// A renderer whose device re-creation succeeds or fails as the test says.
+class ScriptedRenderer : public TKelSurfaceEngine3D {
+public:
+    ScriptedRenderer() : TKelSurfaceEngine3D(1024, 768, true, 0, 0, 1280, 1024, "data\\") {}
+    std::deque<HRESULT> recreations;
+    std::vector<std::string> calls;
+    HRESULT InitD3D(HWND, int32_t Width, int32_t Height, bool& Windowed) override {
+        calls.push_back("InitD3D " + std::to_string(Width) + "x" + std::to_string(Height));
+        Windowed = !FullScreen;
+        HRESULT result = recreations.empty() ? S_OK : recreations.front();
+        if (!recreations.empty()) recreations.pop_front();
+        return result;
+    }
+    void SetDeviceParams(int32_t Width, int32_t Height) override {
+        calls.push_back("SetDeviceParams " + std::to_string(Width) + "x" + std::to_string(Height));
+    }
+};
+
+class FrameStep : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/frametestXXXXXX";
+        folder = mkdtemp(pattern);
+        savedLog = LogEngine;
+        engine = std::make_unique<TKelLogEngine>(folder + "/Log.txt");
+        LogEngine = engine.get();
+        SetAudioBackend(&audio);
+        host = new RecordingHost();
+        game = std::make_unique<CD3DGame>(host);
+        auto renderer = std::make_unique<ScriptedRenderer>();
+        this->renderer = renderer.get();
+        renderer->RequestedWidth = 1024;
+        renderer->RequestedHeight = 768;
+        renderer->GameWidth = 800;
+        renderer->GameHeight = 600;
+        renderer->g_pd3dDevice = &device;
+        host->SurfaceEngine = std::move(renderer);
+    }
+    void TearDown() override {
+        game.reset();
+        delete host;
+        SetAudioBackend(nullptr);
+        LogEngine = savedLog;
+        std::system(("rm -rf " + folder).c_str());
+    }
+    std::vector<std::string> LoggedErrors() {
+        std::vector<std::string> errors;
+        std::string bytes;
+        fsys::ReadWholeFile(folder + "/Log.txt", bytes);
+        size_t pos = 0;
+        // Error lines and the repeat lines that close their runs.
+        while ((pos = bytes.find("ERROR !!! ", pos)) != std::string::npos) {
+            size_t end = bytes.find("\r\n", pos);
+            errors.push_back(bytes.substr(pos + 10, end - pos - 10));
+            pos = end;
+        }
+        return errors;
+    }
+
+    std::string folder;
+    TKelLogEngine* savedLog = nullptr;
+    std::unique_ptr<TKelLogEngine> engine;
+    RecordingAudio audio;
+    RecordingDevice device;
+    RecordingHost* host = nullptr;
+    ScriptedRenderer* renderer = nullptr;
+    std::unique_ptr<CD3DGame> game;
+};
+
+TEST_F(FrameStep, NoDeviceSkipsTestAndHost) {
+    renderer->g_pd3dDevice = nullptr;
+    EXPECT_EQ(game->Render3DEnvironment(), S_OK);
+    EXPECT_TRUE(host->calls.empty());
+    EXPECT_EQ(device.cooperativeLevelTests, 0);
+}
+
+TEST_F(FrameStep, LostDeviceThenResetThenUsable) {
+    device.cooperativeLevels = {D3D_OK, D3DERR_DEVICELOST, D3DERR_DEVICELOST,
+                                D3DERR_DEVICENOTRESET, D3D_OK, D3D_OK};
+    for (int i = 0; i < 6; ++i) game->Render3DEnvironment();
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"AppIdle", "A_ChangeResolution", "AppIdle",
+                                                     "AppIdle"}));
+    EXPECT_EQ(audio.calls, (std::vector<std::string>{"BASS_Pause", "BASS_Pause", "BASS_Start"}));
+    EXPECT_EQ(renderer->calls,
+              (std::vector<std::string>{"InitD3D 1024x768", "SetDeviceParams 800x600"}));
+    engine->CloseAll();
+    EXPECT_EQ(LoggedErrors(), (std::vector<std::string>{"D3DERR_DEVICELOST", "D3DERR_DEVICELOST",
+                                                        "D3DERR_DEVICENOTRESET"}));
+}
+
+TEST_F(FrameStep, UnlistedFailureLogsNothingAndRecreates) {
+    device.cooperativeLevels = {HRESULT(0x88760001u)};
+    EXPECT_EQ(game->Render3DEnvironment(), S_OK);
+    EXPECT_EQ(renderer->calls.size(), 2u);
+    EXPECT_TRUE(LoggedErrors().empty());
+}
+
+TEST_F(FrameStep, FailedRecreationTriesAgainNextStep) {
+    device.cooperativeLevels = {D3DERR_DEVICENOTRESET, D3DERR_DEVICENOTRESET, D3D_OK};
+    renderer->recreations = {E_FAIL, S_OK};
+    EXPECT_EQ(game->Render3DEnvironment(), 1);
+    EXPECT_TRUE(host->calls.empty());
+    EXPECT_EQ(game->Render3DEnvironment(), S_OK);
+    EXPECT_EQ(game->Render3DEnvironment(), S_OK);
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"A_ChangeResolution", "AppIdle"}));
+    EXPECT_EQ(renderer->calls, (std::vector<std::string>{"InitD3D 1024x768", "InitD3D 1024x768",
+                                                         "SetDeviceParams 800x600"}));
+    EXPECT_TRUE(audio.calls.empty());
+}
+
+TEST_F(FrameStep, RendererReplacedByTheScriptsGetsTheGameSize) {
+    device.cooperativeLevels = {D3DERR_DEVICENOTRESET};
+    auto replacement = std::make_unique<ScriptedRenderer>();
+    ScriptedRenderer* fresh = replacement.get();
+    fresh->GameWidth = 640;
+    fresh->GameHeight = 480;
+    std::unique_ptr<TKelSurfaceEngine3D> old;
+    host->onChangeResolution = [&] {
+        old = std::move(host->SurfaceEngine);
+        host->SurfaceEngine = std::move(replacement);
+    };
+    game->Render3DEnvironment();
+    EXPECT_EQ(fresh->calls, (std::vector<std::string>{"SetDeviceParams 640x480"}));
+    EXPECT_EQ(renderer->calls, (std::vector<std::string>{"InitD3D 1024x768"}));
+}
+
+// ---------------------------------------------------------------- pause nesting and timer
+
+TEST_F(FrameStep, NestedPausesKeepTheFrameNotReadyUntilBothEnd) {
+    game->m_bReady = true;
+    game->MsgProc(nullptr, WM_ENTERSIZEMOVE, 0, 0);
+    game->MsgProc(nullptr, WM_ENTERMENULOOP, 0, 0);
+    game->MsgProc(nullptr, WM_EXITMENULOOP, 0, 0);
+    EXPECT_FALSE(game->m_bReady);
+    game->MsgProc(nullptr, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_TRUE(game->m_bReady);
+    EXPECT_EQ(PauseCount, 0u);
+}
+
+TEST(FrameTimer, StopAdvanceStart) {
+    DXUtil_Timer(TIMER_RESET);
+    DXUtil_Timer(TIMER_STOP);
+    float stopped = DXUtil_Timer(TIMER_GETAPPTIME);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(DXUtil_Timer(TIMER_GETAPPTIME), stopped); // the clock stands while stopped
+    DXUtil_Timer(TIMER_ADVANCE);
+    DXUtil_Timer(TIMER_ADVANCE);
+    EXPECT_NEAR(DXUtil_Timer(TIMER_GETAPPTIME), stopped + 0.2f, 1e-3);
+    DXUtil_Timer(TIMER_START);
+    // Started again: the stopped interval does not count, the two advances do.
+    EXPECT_NEAR(DXUtil_Timer(TIMER_GETAPPTIME), stopped + 0.2f, 0.01);
+    EXPECT_EQ(DXUtil_Timer(7), -1.0f);
+    EXPECT_EQ(DXUtil_Timer(TIMER_RESET), 0.0f);
+}
+
+// ---------------------------------------------------------------- window messages
+
+TEST_F(FrameStep, KeysAndCharacters) {
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {WM_CHAR, 'a', {"Key 0 97"}},
+        {WM_KEYDOWN, VK_RETURN, {"Key 13 0"}},
+        {WM_CHAR, 13, {}},
+        {WM_KEYDOWN, VK_LEFT, {"Key 37 0"}},
+        {WM_CHAR, '.', {}},
+        {WM_CHAR, '#', {}},
+        {WM_KEYDOWN, VK_INSERT, {"Key 45 0"}},
+        {WM_KEYDOWN, 'A', {}},
+        {WM_CHAR, 0x80, {"Key 0 8364"}}, // the euro sign of the Western code page
+        {WM_SYSKEYDOWN, VK_RETURN, {"AltEnter"}},
+    };
+    for (const Case& c : cases) {
+        host->calls.clear();
+        game->MsgProc(nullptr, c.message, c.wParam, 0);
+        EXPECT_EQ(host->calls, c.calls) << c.message << " " << c.wParam;
+    }
+}
+
+TEST_F(FrameStep, MouseMessages) {
+    game->MsgProc(nullptr, WM_RBUTTONDOWN, 0, MAKELPARAM(10, 20));
+    game->MsgProc(nullptr, WM_RBUTTONUP, 0, MAKELPARAM(10, 20));
+    game->MsgProc(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(65535, 2));
+    game->MsgProc(nullptr, WM_MOUSEWHEEL, (120u << 16), 0);
+    game->MsgProc(nullptr, WM_MOUSEWHEEL, (uint32_t(-120) << 16), 0);
+    game->MsgProc(nullptr, WM_MOUSEWHEEL, (120u << 16) | MK_LBUTTON, 0);
+    EXPECT_EQ(host->calls,
+              (std::vector<std::string>{"Down 1 10,20", "Up 1", "Down 0 65535,2", "Wheel 7864320",
+                                        "Wheel -7864320", "Wheel 7864321"}));
+}
+
+TEST_F(FrameStep, FocusMessages) {
+    game->MsgProc(nullptr, WM_ACTIVATE, WA_INACTIVE, 0);
+    game->MsgProc(nullptr, WM_ACTIVATEAPP, 0, 0);
+    game->MsgProc(nullptr, WM_ACTIVATEAPP, 1, 0);
+    game->MsgProc(nullptr, WM_ACTIVATE, WA_ACTIVE | (1u << 16), 0);
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"RePause", "Pause", "RePause", "Pause"}));
+}
+
+TEST_F(FrameStep, SizeMessagesGateFrameSteps) {
+    game->MsgProc(nullptr, WM_SIZE, SIZE_RESTORED, 0);
+    EXPECT_TRUE(game->m_bActive);
+    game->MsgProc(nullptr, WM_SIZE, SIZE_MINIMIZED, 0);
+    EXPECT_FALSE(game->m_bActive);
+    game->MsgProc(nullptr, WM_SIZE, SIZE_MAXIMIZED, 0);
+    EXPECT_TRUE(game->m_bActive);
+    game->MsgProc(nullptr, WM_SIZE, SIZE_MAXHIDE, 0);
+    EXPECT_FALSE(game->m_bActive);
+}
+
+TEST_F(FrameStep, FullScreenAnswersSystemRequests) {
+    game->m_bWindowed = false;
+    EXPECT_EQ(game->MsgProc(nullptr, WM_NCHITTEST, 0, 0), HTCLIENT);
+    EXPECT_EQ(game->MsgProc(nullptr, WM_SYSCOMMAND, SC_KEYMENU, 0), 1);
+    EXPECT_EQ(game->MsgProc(nullptr, WM_SYSCOMMAND, SC_KEYMENU + 1, 0), 0);
+    game->m_bWindowed = true;
+    EXPECT_EQ(game->MsgProc(nullptr, WM_NCHITTEST, 0, 0), 0);
+    EXPECT_EQ(game->MsgProc(nullptr, WM_SYSCOMMAND, SC_KEYMENU, 0), 0);
+    EXPECT_EQ(game->MsgProc(nullptr, WM_POWERBROADCAST, 7, 0), 1);
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#include "platform/fs/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+class PathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/pathtestXXXXXX";
+        root = mkdtemp(pattern);
+        std::filesystem::create_directories(root + "/Data/Sounds");
+        std::ofstream(root + "/Data/Sounds/Click.WAV") << "x";
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+    std::string root;
+};
+
+TEST_F(PathTest, ResolvesSeparatorsAndCase) {
+    struct Case {
+        std::string written, resolved;
+    };
+    const Case cases[] = {
+        {"\\Data\\Sounds\\Click.WAV", "/Data/Sounds/Click.WAV"},
+        {"\\data\\sounds\\click.wav", "/Data/Sounds/Click.WAV"},
+        {"/DATA/Sounds/new.txt", "/Data/Sounds/new.txt"},    // a file still to be made
+        {"/data/missing/Click.wav", "/Data/missing/Click.wav"}, // nothing below a miss matches
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fsys::ResolvePath(root + c.written), root + c.resolved) << c.written;
+}
+
+TEST_F(PathTest, RelativeNamesResolveInTheCurrentFolder) {
+    std::string saved = fsys::CurrentDirectory();
+    ASSERT_TRUE(fsys::SetCurrentDirectory(root));
+    EXPECT_EQ(fsys::ResolvePath("data\\SOUNDS\\click.wav"), "Data/Sounds/Click.WAV");
+    EXPECT_TRUE(fsys::FileExists("data\\sounds\\click.wav"));
+    EXPECT_TRUE(fsys::DirectoryExists("DATA"));
+    EXPECT_FALSE(fsys::FileExists("DATA"));
+    fsys::SetCurrentDirectory(saved);
+}
+
+TEST_F(PathTest, WholeFileWritesReplaceAtomically) {
+    std::string name = root + "/data/out.txt";
+    ASSERT_TRUE(fsys::WriteWholeFile(name, "first"));
+    ASSERT_TRUE(fsys::WriteWholeFile(name, std::string("se\0cond", 7)));
+    std::string bytes;
+    ASSERT_TRUE(fsys::ReadWholeFile(name, bytes));
+    EXPECT_EQ(bytes, std::string("se\0cond", 7));
+    EXPECT_EQ(fsys::ListDirectory(root + "/Data", false), (std::vector<std::string>{"out.txt"}));
+    EXPECT_FALSE(fsys::WriteWholeFile(root + "/nowhere/x/y.txt", "z"));
+}
+
+} // namespace
