@@ -18,21 +18,14 @@ void InitHashTable() {
     }
 }
 
-namespace {
-
-// Rotates h right by 4 bits within 16 bits, with the nibble XORed into the top 4 bits.
-uint32_t MixNibble(uint32_t h, uint32_t nibble) {
-    return (h >> 4) ^ (((h ^ nibble) & 15) << 12);
-}
-
-} // namespace
-
 uint32_t HashKey(std::string_view Key) {
     uint32_t h = 0;
     for (char c : Key) {
+        // Two nibble steps, each rotating h right by 4 within 16 bits and XORing a nibble of v
+        // (low nibble first) into the top 4 bits, make one byte step: the high byte moves down
+        // and the low byte XOR v becomes the high byte.
         uint32_t v = HashPermutation[static_cast<uint8_t>(c)];
-        h = MixNibble(h, v);
-        h = MixNibble(h, v >> 4);
+        h = (h >> 8) ^ (((h ^ v) & 0xFF) << 8);
     }
     return h != 0 ? h : static_cast<uint32_t>(Key.size() % 8) + 1;
 }

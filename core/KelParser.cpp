@@ -2,7 +2,6 @@
 
 #include "platform/fs/Path.h"
 
-#include <iterator>
 #include <utility>
 
 EFileOpenError::EFileOpenError(const std::string& FileName)
@@ -36,33 +35,40 @@ struct TEntity {
 constexpr TEntity Entities[] = {
     {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&apos;", '\''}, {"&quot;", '"'}};
 
-// Appends s to out. With normalise, every CR LF pair and every TAB become one blank; with
-// decode, the predefined entities become their characters. One scan, so the text that a
-// replacement produces is never replaced again.
+// How many characters at the start of rest become the one character `replacement`: a CR LF
+// pair or a TAB (a blank) when normalising, a predefined entity when decoding; 0 for none.
+size_t ReplacedAt(std::string_view rest, bool normalise, bool decode, char& replacement) {
+    if (normalise && (rest[0] == '\t' || rest.starts_with("\r\n"))) {
+        replacement = ' ';
+        return rest[0] == '\t' ? 1 : 2;
+    }
+    if (decode && rest[0] == '&') {
+        for (const TEntity& e : Entities) {
+            if (rest.starts_with(e.Text)) {
+                replacement = e.Character;
+                return e.Text.size();
+            }
+        }
+    }
+    return 0;
+}
+
+// Appends s to out, normalising blanks and decoding entities as asked. One scan, so the text
+// that a replacement produces is never replaced again.
 void AppendConverted(std::string& out, std::string_view s, bool normalise, bool decode) {
-    for (size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (normalise && c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
-            out += ' ';
+    size_t run = 0; // start of the characters not yet appended
+    for (size_t i = 0; i < s.size();) {
+        char replacement;
+        size_t length = ReplacedAt(s.substr(i), normalise, decode, replacement);
+        if (length == 0) {
             ++i;
             continue;
         }
-        if (normalise && c == '\t') {
-            out += ' ';
-            continue;
-        }
-        if (decode && c == '&') {
-            const TEntity* entity = nullptr;
-            for (const TEntity& e : Entities)
-                if (s.substr(i, e.Text.size()) == e.Text) entity = &e;
-            if (entity) {
-                out += entity->Character;
-                i += entity->Text.size() - 1;
-                continue;
-            }
-        }
-        out += c;
+        out.append(s.substr(run, i - run)) += replacement;
+        i += length;
+        run = i;
     }
+    out.append(s.substr(run));
 }
 
 std::string DecodeEntities(std::string_view s) {
@@ -72,12 +78,13 @@ std::string DecodeEntities(std::string_view s) {
     return out;
 }
 
+// Lines end at CR LF, CR or LF.
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == npos) end = text.size();
+        size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
         lines.emplace_back(text.substr(start, end - start));
         bool pair = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
         start = end + (pair ? 2 : 1);
@@ -295,7 +302,10 @@ void TKelParser::LoadFromFile(const std::string& FileName) {
 }
 
 void TKelParser::LoadFromStream(std::istream& Stream) {
-    std::string bytes{std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()};
+    std::string bytes;
+    char buffer[65536];
+    while (Stream.read(buffer, sizeof buffer) || Stream.gcount() > 0)
+        bytes.append(buffer, size_t(Stream.gcount()));
     LoadFromText(bytes);
 }
 

@@ -95,6 +95,32 @@ TEST_F(KelHashTest, HashKeyKnownValues) {
     EXPECT_EQ(HashKey("abc") & TKelHash::Mask, 60u);
 }
 
+// The hash as two nibble steps per byte, each rotating h right by 4 bits within 16 bits and
+// XORing a nibble of the permuted byte, low nibble first, into the top 4 bits.
+uint32_t NibbleHash(const std::string& key) {
+    uint32_t h = 0;
+    for (unsigned char c : key) {
+        uint32_t v = HashPermutation[c];
+        h = (h >> 4) ^ (((h ^ v) & 15) << 12);
+        h = (h >> 4) ^ (((h ^ (v >> 4)) & 15) << 12);
+    }
+    return h != 0 ? h : uint32_t(key.size() % 8) + 1;
+}
+
+TEST_F(KelHashTest, HashKeyEqualsTheNibbleSteps) {
+    std::string key;
+    for (int i = 0; i < 3000; ++i) {
+        key += char(i * 37 + 11);
+        if (i % 7 == 0) key = key.substr(key.size() / 2);
+        ASSERT_EQ(HashKey(key), NibbleHash(key)) << i;
+    }
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; b += 5) {
+            std::string pair{char(a), char(b)};
+            ASSERT_EQ(HashKey(pair), NibbleHash(pair)) << a << " " << b;
+        }
+}
+
 TEST_F(KelHashTest, EveryOneByteKeyButZeroLandsInBucketZero) {
     for (int c = 1; c < 256; ++c) {
         uint32_t h = HashKey(std::string(1, char(c)));
