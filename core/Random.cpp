@@ -1,6 +1,6 @@
 #include "core/Random.h"
 
-#include <ctime>
+#include <chrono>
 
 uint32_t RandSeed = 0;
 
@@ -10,7 +10,7 @@ uint32_t Random(uint32_t n) {
 }
 
 void Randomize() {
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    RandSeed = uint32_t(ts.tv_sec) * 1000u + uint32_t(ts.tv_nsec / 1000000);
+    auto ticks = std::chrono::steady_clock::now().time_since_epoch();
+    RandSeed =
+        static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(ticks).count());
 }

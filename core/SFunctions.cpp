@@ -1,0 +1,116 @@
+#include "core/SFunctions.h"
+
+#include <algorithm>
+#include <new>
+
+bool PointInRect(const TRect& Rect, const TPoint& Point) {
+    return Rect.Left <= Point.X && Point.X <= Rect.Right && Rect.Top <= Point.Y &&
+           Point.Y <= Rect.Bottom;
+}
+
+bool IntInArray(int32_t Value, const TIntegers& List) {
+    return std::find(List.begin(), List.end(), Value) != List.end();
+}
+
+void AddInt(TIntegers& List, int32_t Value) {
+    List.push_back(Value);
+}
+
+void AddPoint(TPoints& List, const TPoint& Point) {
+    try {
+        List.push_back(Point);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+namespace {
+
+// The digit's value in the base, or -1 when the character is no digit of it.
+int DigitValue(char c, uint32_t base) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Skips a hexadecimal prefix at i; returns the base of the digits that follow.
+uint32_t ReadBase(std::string_view s, size_t& i) {
+    if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
+        i += 1;
+        return 16;
+    }
+    if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        i += 2;
+        return 16;
+    }
+    return 10;
+}
+
+} // namespace
+
+int32_t ValInt(std::string_view S) {
+    size_t i = 0;
+    while (i < S.size() && S[i] == ' ') ++i;
+    bool negative = false;
+    if (i < S.size() && (S[i] == '-' || S[i] == '+')) negative = S[i++] == '-';
+    uint32_t base = ReadBase(S, i);
+    // Past this value one more digit could leave 32 bits.
+    uint32_t limit = base == 16 ? 268435455u : 214748364u;
+    uint32_t value = 0;
+    for (; i < S.size(); ++i) {
+        int digit = DigitValue(S[i], base);
+        if (digit < 0 || value > limit) break;
+        value = value * base + static_cast<uint32_t>(digit);
+    }
+    if (i == S.size() && negative) value = 0u - value;
+    return static_cast<int32_t>(value);
+}
+
+TPoint StrToPoint(std::string_view S) {
+    size_t comma = S.find(',');
+    if (comma == std::string_view::npos) return {0, ValInt(S)};
+    return {ValInt(S.substr(0, comma)), ValInt(S.substr(comma + 1))};
+}
+
+TPoints StrToPoints(std::string_view S) {
+    TPoints points;
+    size_t start = 0;
+    size_t open = S.find('(');
+    while (start < S.size()) {
+        if (open != std::string_view::npos && open < start) open = S.find('(', start);
+        size_t close = S.find(')', start);
+        if (open == std::string_view::npos || close == std::string_view::npos) break;
+        std::string_view inner = close > open ? S.substr(open + 1, close - open - 1) : "";
+        AddPoint(points, StrToPoint(inner));
+        start = close + 1;
+    }
+    return points;
+}
+
+namespace {
+
+// sum / count rounded to the nearest integer, halves to the even neighbour.
+int32_t RoundedQuotient(int64_t sum, int64_t count) {
+    int64_t quotient = sum / count, remainder = sum % count;
+    int64_t twice = 2 * (remainder < 0 ? -remainder : remainder);
+    if (twice > count || (twice == count && quotient % 2 != 0)) quotient += sum < 0 ? -1 : 1;
+    return static_cast<int32_t>(quotient);
+}
+
+} // namespace
+
+TPoint MassCenter(const TPoints& List) {
+    if (List.empty()) return {};
+    uint32_t sumX = 0, sumY = 0;
+    for (const TPoint& p : List) {
+        sumX += static_cast<uint32_t>(p.X);
+        sumY += static_cast<uint32_t>(p.Y);
+    }
+    auto count = static_cast<int64_t>(List.size());
+    return {RoundedQuotient(static_cast<int32_t>(sumX), count),
+            RoundedQuotient(static_cast<int32_t>(sumY), count)};
+}
+
+std::string BoolToText(bool B) {
+    return B ? "True" : "False";
+}

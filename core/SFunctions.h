@@ -1,0 +1,50 @@
+// Small value helpers of the host's script functions: integer and point lists with the text
+// forms the scripts use, the integer reader, and the Boolean texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TPoint {
+    int32_t X = 0;
+    int32_t Y = 0;
+    bool operator==(const TPoint&) const = default;
+};
+
+struct TRect {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
+};
+
+using TPoints = std::vector<TPoint>;
+using TIntegers = std::vector<int32_t>;
+
+// Edges included; a rectangle with Left > Right or Top > Bottom contains nothing.
+bool PointInRect(const TRect& Rect, const TPoint& Point);
+
+bool IntInArray(int32_t Value, const TIntegers& List);
+void AddInt(TIntegers& List, int32_t Value);
+// A list that cannot grow stays as it was.
+void AddPoint(TPoints& List, const TPoint& Point);
+
+// Reads an integer and never fails: leading blanks, one optional sign, then decimal digits or
+// hexadecimal ones after "$", "x" or "0x". Reading stops at the first character that is no
+// digit, or once another digit would overflow; the sign counts only when the whole text was
+// read. No digits give 0.
+int32_t ValInt(std::string_view S);
+
+// "X,Y"; without a comma the whole text is Y and X is 0.
+TPoint StrToPoint(std::string_view S);
+
+// A run of points each in parentheses, anything between them ignored; an unterminated last
+// point ends the list.
+TPoints StrToPoints(std::string_view S);
+
+// The average point, each coordinate summed with 32-bit wrap-around and rounded half to even.
+TPoint MassCenter(const TPoints& List);
+
+std::string BoolToText(bool B);
