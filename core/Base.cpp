@@ -4,7 +4,9 @@
 
 namespace base {
 
-void SetDecimalSeparator() { std::setlocale(LC_NUMERIC, "C"); }
+void SetDecimalSeparator() {
+    std::setlocale(LC_NUMERIC, "C");
+}
 
 namespace {
 // Runs at static initialisation, before main, as the unit set-up did.

@@ -16,7 +16,9 @@ bool HasCPUID() {
 #endif
 }
 
-bool CPUIDSupported() { return HasCPUID(); }
+bool CPUIDSupported() {
+    return HasCPUID();
+}
 
 TCPUIDResult ExecuteCPUID(uint32_t Leaf) {
     TCPUIDResult r;

@@ -29,9 +29,9 @@ std::string FooterTemplateText() {
 
 const char* const kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                  "Thursday", "Friday", "Saturday"};
-const char* const kMonthNames[] = {"January", "February", "March",     "April",
-                                   "May",     "June",     "July",      "August",
-                                   "September", "October", "November", "December"};
+const char* const kMonthNames[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
 
 // A moment split into its fields; `weekDay` 0 is Sunday.
 struct Moment {
@@ -86,9 +86,7 @@ std::string FormatMoment(const std::string& format, const Moment& m) {
             run = run >= 3 ? 3 : 1;
             out += Number(m.ms, run);
             break;
-        default:
-            run = 1;
-            out += c;
+        default: run = 1; out += c;
         }
         i += run;
     }
@@ -168,7 +166,9 @@ void TLogFile::AddMessage(const std::string& Text, uint8_t Kind) {
     WriteLine(FormatTemplate(LinePrefix + text));
 }
 
-std::string TLogFile::RepeatLine() const { return FormatTemplate(LinePrefix + LastMessage.Text); }
+std::string TLogFile::RepeatLine() const {
+    return FormatTemplate(LinePrefix + LastMessage.Text);
+}
 
 bool TLogFile::Append(const std::string& Text) const {
     FILE* f = std::fopen(fsys::ResolvePath(FullName()).c_str(), "ab");
@@ -309,8 +309,7 @@ std::string TLogFile::FormatVariable(const std::string& Name, const std::string&
                       : std::string();
     }
     if (Name == "MessageType") {
-        std::string lead =
-            LastMessage.RepeatCount == 0 ? Field3 : std::string(Field3.size(), ' ');
+        std::string lead = LastMessage.RepeatCount == 0 ? Field3 : std::string(Field3.size(), ' ');
         switch (LastMessage.MessageType) {
         case 1: return lead + ErrorText;
         case 2: return lead + WarningText;
@@ -349,8 +348,7 @@ std::string TLogFile::GetTimeFromStartText(const std::string& Format) const {
 
 // ---------------------------------------------------------------------------- TKelLogEngine
 
-TKelLogEngine::TKelLogEngine()
-    : TKelLogEngine(FolderOf(fsys::ProgramFileName()) + "Log.txt") {}
+TKelLogEngine::TKelLogEngine() : TKelLogEngine(FolderOf(fsys::ProgramFileName()) + "Log.txt") {}
 
 TKelLogEngine::TKelLogEngine(const std::string& MainLogName) {
     StartTicks = GetTickCount();

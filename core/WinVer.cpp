@@ -78,7 +78,9 @@ std::string GetWindowsName() {
     return name;
 }
 
-std::string MegabytesText(uint64_t Bytes) { return std::to_string(Bytes >> 20) + " Mb"; }
+std::string MegabytesText(uint64_t Bytes) {
+    return std::to_string(Bytes >> 20) + " Mb";
+}
 
 void TKelLogEngine::GetSysInfo() {
     try {

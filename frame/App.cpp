@@ -28,14 +28,22 @@ bool IsEditingKey(uint32_t Code) {
 
 constexpr char16_t kCtrlV = 22;
 
-int32_t MouseX(LPARAM lParam) { return int32_t(LOWORD(uint32_t(lParam))); }
-int32_t MouseY(LPARAM lParam) { return int32_t(HIWORD(uint32_t(lParam))); }
+int32_t MouseX(LPARAM lParam) {
+    return int32_t(LOWORD(uint32_t(lParam)));
+}
+int32_t MouseY(LPARAM lParam) {
+    return int32_t(HIWORD(uint32_t(lParam)));
+}
 
 } // namespace
 
-CD3DGame::CD3DGame() { SetGameDefaults(); }
+CD3DGame::CD3DGame() {
+    SetGameDefaults();
+}
 
-CD3DGame::CD3DGame(TMainForm* MainForm) : CD3DApplication(MainForm) { SetGameDefaults(); }
+CD3DGame::CD3DGame(TMainForm* MainForm) : CD3DApplication(MainForm) {
+    SetGameDefaults();
+}
 
 void CD3DGame::SetGameDefaults() {
     m_bFrameMoving = true;

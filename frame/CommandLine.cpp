@@ -31,7 +31,8 @@ int32_t StrToInt(const std::string& Text) {
     if (i < Text.size() && (Text[i] == '$' || Text[i] == 'x' || Text[i] == 'X')) {
         base = 16;
         ++i;
-    } else if (i + 1 < Text.size() && Text[i] == '0' && (Text[i + 1] == 'x' || Text[i + 1] == 'X')) {
+    } else if (i + 1 < Text.size() && Text[i] == '0' &&
+               (Text[i + 1] == 'x' || Text[i + 1] == 'X')) {
         base = 16;
         i += 2;
     }

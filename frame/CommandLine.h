@@ -18,7 +18,7 @@ public:
 int32_t StrToInt(const std::string& Text);
 
 struct TCommandLine {
-    bool Windowed = false;  // "-w" anywhere
+    bool Windowed = false;   // "-w" anywhere
     int32_t WindowWidth = 0; // from "[width,height]"
     int32_t WindowHeight = 0;
     std::string StartEffects; // "-e" first: the other arguments, each followed by ";"

@@ -60,9 +60,15 @@ void CD3DApplication::Link(TMainForm* MainForm) {
     m_MainForm->Frame = this;
 }
 
-HRESULT CD3DApplication::OneTimeSceneInit() { return S_OK; }
-HRESULT CD3DApplication::Render() { return S_OK; }
-HRESULT CD3DApplication::FinalCleanup() { return S_OK; }
+HRESULT CD3DApplication::OneTimeSceneInit() {
+    return S_OK;
+}
+HRESULT CD3DApplication::Render() {
+    return S_OK;
+}
+HRESULT CD3DApplication::FinalCleanup() {
+    return S_OK;
+}
 
 HRESULT CD3DApplication::Create_(void*, int32_t Width, int32_t Height) {
     RegisterClass("D3D Window", WndProc);
@@ -160,9 +166,7 @@ HRESULT CD3DApplication::Cleanup3DEnvironment() {
 
 LRESULT CD3DApplication::MsgProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam) {
     switch (Message) {
-    case WM_SIZE:
-        m_bActive = !(wParam == SIZE_MINIMIZED || wParam == SIZE_MAXHIDE);
-        break;
+    case WM_SIZE: m_bActive = !(wParam == SIZE_MINIMIZED || wParam == SIZE_MAXHIDE); break;
     case WM_CLOSE: Close(); return 0;
     case WM_NCHITTEST:
         if (!m_bWindowed) return HTCLIENT;
@@ -221,7 +225,8 @@ void CD3DApplication::PlaceWindow() {
     TKelSurfaceEngine3D* engine = m_MainForm->SurfaceEngine.get();
     int windowedWidth = engine ? engine->WindowedWidth : 0;
     int windowedHeight = engine ? engine->WindowedHeight : 0;
-    int backWidth = engine ? engine->ScreenWidth : 0, backHeight = engine ? engine->ScreenHeight : 0;
+    int backWidth = engine ? engine->ScreenWidth : 0,
+        backHeight = engine ? engine->ScreenHeight : 0;
 
     if (!m_bWindowed)
         SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, screenWidth, screenHeight, SWP_FRAMECHANGED);

@@ -10,7 +10,7 @@ class TMainForm;
 
 class CD3DApplication {
 public:
-    CD3DApplication(); // creates the host object and links the two
+    CD3DApplication();                             // creates the host object and links the two
     explicit CD3DApplication(TMainForm* MainForm); // links an existing host object
     virtual ~CD3DApplication();
 

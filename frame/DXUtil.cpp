@@ -24,7 +24,9 @@ double Now() {
     return timeGetTime() * 0.001;
 }
 
-double ToSeconds(double span) { return timer.usingCounter ? span / double(timer.frequency) : span; }
+double ToSeconds(double span) {
+    return timer.usingCounter ? span / double(timer.frequency) : span;
+}
 
 } // namespace
 

@@ -51,8 +51,8 @@ public:
     virtual void FormMouseMove(CD3DApplication* Sender, TShiftState Shift, int32_t X, int32_t Y);
     virtual void FormMouseDown(CD3DApplication* Sender, int32_t Button, TShiftState Shift,
                                int32_t X, int32_t Y);
-    virtual void FormMouseUp(CD3DApplication* Sender, int32_t Button, TShiftState Shift,
-                             int32_t X, int32_t Y);
+    virtual void FormMouseUp(CD3DApplication* Sender, int32_t Button, TShiftState Shift, int32_t X,
+                             int32_t Y);
     virtual void FormMouseWheel(CD3DApplication* Sender, TShiftState Shift, int32_t WheelValue,
                                 int32_t Y);
     virtual void FormKeyDown(CD3DApplication* Sender, uint16_t Key, TShiftState Shift,

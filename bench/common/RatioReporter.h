@@ -38,11 +38,11 @@ private:
 };
 
 // The main of a benchmark program that reports ratios.
-#define RATIO_BENCHMARK_MAIN()                                                                   \
-    int main(int argc, char** argv) {                                                            \
-        benchmark::Initialize(&argc, argv);                                                      \
-        RatioReporter reporter;                                                                  \
-        benchmark::RunSpecifiedBenchmarks(&reporter);                                            \
-        benchmark::Shutdown();                                                                   \
-        return 0;                                                                                \
+#define RATIO_BENCHMARK_MAIN()                                                                     \
+    int main(int argc, char** argv) {                                                              \
+        benchmark::Initialize(&argc, argv);                                                        \
+        RatioReporter reporter;                                                                    \
+        benchmark::RunSpecifiedBenchmarks(&reporter);                                              \
+        benchmark::Shutdown();                                                                     \
+        return 0;                                                                                  \
     }

@@ -4,7 +4,9 @@
 
 namespace {
 
-bool AudioOpen() { return Mix_QuerySpec(nullptr, nullptr, nullptr) != 0; }
+bool AudioOpen() {
+    return Mix_QuerySpec(nullptr, nullptr, nullptr) != 0;
+}
 
 class MixerAudio : public AudioBackend {
 public:
@@ -37,7 +39,13 @@ bool RecordingAudio::Start() {
     return true;
 }
 
-void SetAudioBackend(AudioBackend* backend) { current = backend ? backend : &mixer; }
+void SetAudioBackend(AudioBackend* backend) {
+    current = backend ? backend : &mixer;
+}
 
-bool BASS_Pause() { return current->Pause(); }
-bool BASS_Start() { return current->Start(); }
+bool BASS_Pause() {
+    return current->Pause();
+}
+bool BASS_Start() {
+    return current->Start();
+}

@@ -76,9 +76,13 @@ std::string ResolvePath(const std::string& name) {
     return result;
 }
 
-bool FileExists(const std::string& name) { return StatIs(ResolvePath(name), S_IFREG); }
+bool FileExists(const std::string& name) {
+    return StatIs(ResolvePath(name), S_IFREG);
+}
 
-bool DirectoryExists(const std::string& name) { return StatIs(ResolvePath(name), S_IFDIR); }
+bool DirectoryExists(const std::string& name) {
+    return StatIs(ResolvePath(name), S_IFDIR);
+}
 
 bool ReadWholeFile(const std::string& name, std::string& bytes) {
     FILE* f = std::fopen(ResolvePath(name).c_str(), "rb");
@@ -125,7 +129,9 @@ bool CreateDirectory(const std::string& name) {
     return ::mkdir(ResolvePath(name).c_str(), 0755) == 0 || errno == EEXIST;
 }
 
-bool DeleteFile(const std::string& name) { return ::unlink(ResolvePath(name).c_str()) == 0; }
+bool DeleteFile(const std::string& name) {
+    return ::unlink(ResolvePath(name).c_str()) == 0;
+}
 
 uint64_t FreeBytesOf(const std::string& name) {
     struct statvfs st;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace codepage {
 
@@ -24,21 +25,34 @@ ReverseTable MakeReverse(const CodePageTable& table) {
     return reverse;
 }
 
-const CodePageTable* Find(int number) {
-    for (int i = 0; i < kCodePageTableCount; ++i)
-        if (kCodePageTables[i].number == number) return &kCodePageTables[i];
-    return nullptr;
-}
-
 struct Current {
     const CodePageTable* table;
     ReverseTable reverse;
 };
 
-Current* MakeCurrent(const CodePageTable* table) { return new Current{table, MakeReverse(*table)}; }
+// Every code page with its reverse table, made once; the current one is read from any thread.
+const std::vector<Current>& All() {
+    static const std::vector<Current> all = [] {
+        std::vector<Current> list;
+        for (int i = 0; i < kCodePageTableCount; ++i)
+            list.push_back({&kCodePageTables[i], MakeReverse(kCodePageTables[i])});
+        return list;
+    }();
+    return all;
+}
 
-// Read from any thread; replaced only at set-up, and old tables are kept alive on purpose.
-std::atomic<Current*> current{MakeCurrent(Find(1252))};
+const Current* Of(int number) {
+    for (const Current& c : All())
+        if (c.table->number == number) return &c;
+    return nullptr;
+}
+
+std::atomic<const Current*> current{nullptr};
+
+const Current& Active() {
+    const Current* c = current.load();
+    return c ? *c : *Of(1252);
+}
 
 void AppendUtf8(std::string& out, uint32_t cp) {
     if (cp < 0x80) {
@@ -71,16 +85,18 @@ void AppendUtf16(std::u16string& out, uint32_t cp) {
 } // namespace
 
 bool SetCodePage(int number) {
-    const CodePageTable* table = Find(number);
-    if (!table) return false;
-    if (current.load()->table != table) current.store(MakeCurrent(table));
+    const Current* found = Of(number);
+    if (!found) return false;
+    current.store(found);
     return true;
 }
 
-int CodePage() { return current.load()->table->number; }
+int CodePage() {
+    return Active().table->number;
+}
 
 std::u16string ToUtf16(std::string_view text) {
-    const CodePageTable* table = current.load()->table;
+    const CodePageTable* table = Active().table;
     std::u16string out;
     out.reserve(text.size());
     for (unsigned char c : text) out += c < 0x80 ? char16_t(c) : char16_t(table->upper[c - 0x80]);
@@ -88,7 +104,7 @@ std::u16string ToUtf16(std::string_view text) {
 }
 
 std::string FromUtf16(std::u16string_view text) {
-    const ReverseTable& reverse = current.load()->reverse;
+    const ReverseTable& reverse = Active().reverse;
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {

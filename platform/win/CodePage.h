@@ -22,7 +22,11 @@ std::string FromUtf16(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 
-inline std::string ToUtf8(std::string_view text) { return Utf16ToUtf8(ToUtf16(text)); }
-inline std::string FromUtf8(std::string_view text) { return FromUtf16(Utf8ToUtf16(text)); }
+inline std::string ToUtf8(std::string_view text) {
+    return Utf16ToUtf8(ToUtf16(text));
+}
+inline std::string FromUtf8(std::string_view text) {
+    return FromUtf16(Utf8ToUtf16(text));
+}
 
 } // namespace codepage

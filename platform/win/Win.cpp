@@ -64,7 +64,9 @@ bool EnsureVideo() {
     return true;
 }
 
-bool Captioned(uint32_t style) { return (style & WS_CAPTION) != 0; }
+bool Captioned(uint32_t style) {
+    return (style & WS_CAPTION) != 0;
+}
 
 // Outer size less the frame gives the client size.
 void ClientSizeOf(uint32_t style, int outerWidth, int outerHeight, int* width, int* height) {
@@ -255,16 +257,10 @@ void Translate(const SDL_Event& e) {
     case SDL_TEXTINPUT:
         if ((w = WindowOfId(e.text.windowID)) && !w->destroyed) TranslateText(w, e.text.text);
         return;
-    case SDL_MOUSEMOTION:
-        w = WindowOfId(e.motion.windowID);
-        break;
+    case SDL_MOUSEMOTION: w = WindowOfId(e.motion.windowID); break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        w = WindowOfId(e.button.windowID);
-        break;
-    case SDL_MOUSEWHEEL:
-        w = WindowOfId(e.wheel.windowID);
-        break;
+    case SDL_MOUSEBUTTONUP: w = WindowOfId(e.button.windowID); break;
+    case SDL_MOUSEWHEEL: w = WindowOfId(e.wheel.windowID); break;
     default: return;
     }
     if (w && !w->destroyed) TranslateMouse(w, e);
@@ -416,11 +412,17 @@ bool AdjustWindowRect(RECT* rect, uint32_t style, bool menu) {
     return true;
 }
 
-SDL_Window* SdlWindowOf(HWND window) { return window ? window->sdl : nullptr; }
+SDL_Window* SdlWindowOf(HWND window) {
+    return window ? window->sdl : nullptr;
+}
 
-void* GlContextOf(HWND window) { return window ? window->gl : nullptr; }
+void* GlContextOf(HWND window) {
+    return window ? window->gl : nullptr;
+}
 
-LRESULT DefWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+LRESULT DefWindowProc(HWND, UINT, WPARAM, LPARAM) {
+    return 0;
+}
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return window && window->proc ? window->proc(window, message, wParam, lParam) : 0;
@@ -436,7 +438,9 @@ bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return true;
 }
 
-void PostQuitMessage(int exitCode) { Push({nullptr, WM_QUIT, WPARAM(exitCode), 0}); }
+void PostQuitMessage(int exitCode) {
+    Push({nullptr, WM_QUIT, WPARAM(exitCode), 0});
+}
 
 bool PeekMessage(MSG* msg, bool remove) {
     PumpEvents();
@@ -544,7 +548,9 @@ int AnswerFromEnvironment(UINT type) {
     return IDOK;
 }
 
-int DefaultAnswer(UINT type) { return (type & 0xF) == MB_OK ? IDOK : IDCANCEL; }
+int DefaultAnswer(UINT type) {
+    return (type & 0xF) == MB_OK ? IDOK : IDCANCEL;
+}
 
 int ShowBox(HWND window, const std::string& text, const std::string& caption, UINT type) {
     std::string utf8Text = codepage::ToUtf8(text), utf8Caption = codepage::ToUtf8(caption);
@@ -559,8 +565,9 @@ int ShowBox(HWND window, const std::string& text, const std::string& caption, UI
                    {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"}};
         break;
     default:
-        buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
-                    IDOK, "OK"}};
+        buttons = {
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+             IDOK, "OK"}};
     }
     uint32_t flags = (type & 0xF0) == MB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
                      : (type & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
@@ -582,7 +589,8 @@ int ShowBox(HWND window, const std::string& text, const std::string& caption, UI
 int MessageBox(HWND window, const std::string& text, const std::string& caption, UINT type) {
     int answer = AnswerFromEnvironment(type);
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    bool headless = driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy");
+    bool headless =
+        driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy");
     if (answer == 0 && !headless) answer = ShowBox(window, text, caption, type);
     if (answer == 0 || std::getenv("GAME_MESSAGEBOX_ANSWERS")) {
         std::fprintf(stderr, "%s: %s\n", codepage::ToUtf8(caption).c_str(),
@@ -623,16 +631,24 @@ bool QueryPerformanceCounter(int64_t* counter) {
     return true;
 }
 
-uint32_t timeGetTime() { return GetTickCount(); }
+uint32_t timeGetTime() {
+    return GetTickCount();
+}
 
-void SetTickSource(std::function<uint32_t()> source) { TickSource() = std::move(source); }
+void SetTickSource(std::function<uint32_t()> source) {
+    TickSource() = std::move(source);
+}
 
 namespace {
 std::atomic<bool> presented{false};
 } // namespace
 
-void NotePresented() { presented = true; }
-bool TakePresented() { return presented.exchange(false); }
+void NotePresented() {
+    presented = true;
+}
+bool TakePresented() {
+    return presented.exchange(false);
+}
 
 void AddExitHandler(std::function<void()> handler) {
     ExitHandlers().push_back(std::move(handler));

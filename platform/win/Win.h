@@ -20,8 +20,12 @@ using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT E_FAIL = HRESULT(0x80004005u);
-inline bool FAILED(HRESULT hr) { return hr < 0; }
-inline bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+inline bool FAILED(HRESULT hr) {
+    return hr < 0;
+}
+inline bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
 
 struct RECT {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -38,8 +42,12 @@ struct MSG {
     LPARAM lParam = 0;
 };
 
-inline uint32_t LOWORD(uint32_t v) { return v & 0xFFFF; }
-inline uint32_t HIWORD(uint32_t v) { return (v >> 16) & 0xFFFF; }
+inline uint32_t LOWORD(uint32_t v) {
+    return v & 0xFFFF;
+}
+inline uint32_t HIWORD(uint32_t v) {
+    return (v >> 16) & 0xFFFF;
+}
 inline LPARAM MAKELPARAM(uint32_t low, uint32_t high) {
     return LPARAM((low & 0xFFFF) | (high << 16));
 }
@@ -101,13 +109,13 @@ constexpr int WHEEL_DELTA = 120;
 // Virtual keys.
 constexpr uint32_t VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17,
                    VK_MENU = 18, VK_PAUSE = 19, VK_CAPITAL = 20, VK_ESCAPE = 27, VK_SPACE = 32,
-                   VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36, VK_LEFT = 37,
-                   VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46,
-                   VK_F1 = 112, VK_F10 = 121;
+                   VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36, VK_LEFT = 37, VK_UP = 38,
+                   VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46, VK_F1 = 112,
+                   VK_F10 = 121;
 
 // System commands.
-constexpr WPARAM SC_SIZE = 0xF000, SC_MOVE = 0xF010, SC_MAXIMIZE = 0xF030,
-                 SC_KEYMENU = 0xF100, SC_MONITORPOWER = 0xF170;
+constexpr WPARAM SC_SIZE = 0xF000, SC_MOVE = 0xF010, SC_MAXIMIZE = 0xF030, SC_KEYMENU = 0xF100,
+                 SC_MONITORPOWER = 0xF170;
 
 // Hit-test result.
 constexpr LRESULT HTCLIENT = 1;
@@ -162,15 +170,15 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam); // any thread
 void PostQuitMessage(int exitCode);
 bool PeekMessage(MSG* msg, bool remove);
-bool GetMessage(MSG* msg); // waits; false when the message taken is WM_QUIT
+bool GetMessage(MSG* msg);            // waits; false when the message taken is WM_QUIT
 bool WaitMessage(uint32_t timeoutMs); // true when a message is waiting
 bool TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 
 // Screen.
 int GetSystemMetrics(int index);
-bool GetWorkArea(RECT* rect);     // the primary screen less the taskbar
-bool GetTaskbarRect(RECT* rect);  // the band of the primary screen outside the work area
+bool GetWorkArea(RECT* rect);    // the primary screen less the taskbar
+bool GetTaskbarRect(RECT* rect); // the band of the primary screen outside the work area
 
 // Message boxes. With the environment variable GAME_MESSAGEBOX_ANSWERS set (a comma list of
 // "ok", "cancel", "retry"; the last one repeats) boxes are answered from it; then, and when no

@@ -68,8 +68,8 @@ TEST_F(LogTest, LineFormsByKind) {
     engine->AddError("bad");
     engine->AddWarning("careful");
     engine->AddHint("note");
-    EXPECT_EQ(Lines(), (std::vector<std::string>{" plain", ".ERROR !!! bad", ".Warning! careful",
-                                                 " note"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{" plain", ".ERROR !!! bad", ".Warning! careful", " note"}));
 }
 
 TEST_F(LogTest, TimePrefixCountsFromEngineStart) {
@@ -93,8 +93,9 @@ TEST_F(LogTest, RepeatsCollapse) {
         {"errors repeat with blank lead",
          {{1, "e"}, {1, "e"}, {1, "e"}, {1, "e"}, {1, "e"}, {0, "b"}},
          {".ERROR !!! e", "*4 ERROR !!! e", " b"}},
-        {"single error repeat", {{1, "e"}, {1, "e"}, {0, "b"}}, {".ERROR !!! e", " ERROR !!! e",
-                                                                 " b"}},
+        {"single error repeat",
+         {{1, "e"}, {1, "e"}, {0, "b"}},
+         {".ERROR !!! e", " ERROR !!! e", " b"}},
         {"other kind is no repeat", {{0, "a"}, {2, "a"}}, {" a", ".Warning! a"}},
     };
     for (const Case& c : cases) {
@@ -266,8 +267,9 @@ TEST_F(LogTest, AddingAnExistingLogWarnsAndReturnsIt) {
     TLogFile* again = engine->AddLogFile("/elsewhere/Log.txt");
     EXPECT_EQ(again, log);
     EXPECT_EQ(engine->LogFiles.size(), 1u);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{
-                           ".Warning! TKelLogEngine.AddLogFile(Log.txt) - Log file already exists!"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{
+                  ".Warning! TKelLogEngine.AddLogFile(Log.txt) - Log file already exists!"}));
 }
 
 TEST_F(LogTest, PendingRepeatsAreFlushedAtClose) {

@@ -12,7 +12,7 @@ public:
 
     const std::string& Path() const { return path_; }
     void Write(const std::string& name, const std::string& bytes) const; // makes folders
-    std::string Read(const std::string& name) const;                    // empty when missing
+    std::string Read(const std::string& name) const;                     // empty when missing
     bool Exists(const std::string& name) const;
 
 private:

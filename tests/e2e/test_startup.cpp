@@ -22,9 +22,9 @@ TEST(Startup, WindowSizeThatIsNoIntegerIsAnUnhandledError) {
 
 TEST(Startup, HeadlessStartAndCloseWritesTheMainLog) {
     ProgramFolder folder;
-    RunResult run = RunGame(folder, {.arguments = {"-w"},
-                                     .closeWhenFile = "Log.txt",
-                                     .closeWhenText = "m_bReady:= True"});
+    RunResult run = RunGame(
+        folder,
+        {.arguments = {"-w"}, .closeWhenFile = "Log.txt", .closeWhenText = "m_bReady:= True"});
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     std::string log = folder.Read("Log.txt");
     EXPECT_EQ(log.substr(0, 82), std::string(80, '=') + "\r\n");

@@ -199,11 +199,11 @@ TEST_F(FrameStep, NoDeviceSkipsTestAndHost) {
 }
 
 TEST_F(FrameStep, LostDeviceThenResetThenUsable) {
-    device.cooperativeLevels = {D3D_OK, D3DERR_DEVICELOST, D3DERR_DEVICELOST,
-                                D3DERR_DEVICENOTRESET, D3D_OK, D3D_OK};
+    device.cooperativeLevels = {
+        D3D_OK, D3DERR_DEVICELOST, D3DERR_DEVICELOST, D3DERR_DEVICENOTRESET, D3D_OK, D3D_OK};
     for (int i = 0; i < 6; ++i) game->Render3DEnvironment();
-    EXPECT_EQ(host->calls, (std::vector<std::string>{"AppIdle", "A_ChangeResolution", "AppIdle",
-                                                     "AppIdle"}));
+    EXPECT_EQ(host->calls,
+              (std::vector<std::string>{"AppIdle", "A_ChangeResolution", "AppIdle", "AppIdle"}));
     EXPECT_EQ(audio.calls, (std::vector<std::string>{"BASS_Pause", "BASS_Pause", "BASS_Start"}));
     EXPECT_EQ(renderer->calls,
               (std::vector<std::string>{"InitD3D 1024x768", "SetDeviceParams 800x600"}));

@@ -28,7 +28,7 @@ TEST_F(PathTest, ResolvesSeparatorsAndCase) {
     const Case cases[] = {
         {"\\Data\\Sounds\\Click.WAV", "/Data/Sounds/Click.WAV"},
         {"\\data\\sounds\\click.wav", "/Data/Sounds/Click.WAV"},
-        {"/DATA/Sounds/new.txt", "/Data/Sounds/new.txt"},    // a file still to be made
+        {"/DATA/Sounds/new.txt", "/Data/Sounds/new.txt"},       // a file still to be made
         {"/data/missing/Click.wav", "/Data/missing/Click.wav"}, // nothing below a miss matches
     };
     for (const Case& c : cases)
