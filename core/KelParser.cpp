@@ -1,5 +1,7 @@
 #include "core/KelParser.h"
 
+#include "core/SFunctions.h"
+
 #include "platform/fs/Path.h"
 
 #include <utility>
@@ -76,29 +78,6 @@ std::string DecodeEntities(std::string_view s) {
     out.reserve(s.size());
     AppendConverted(out, s, false, true);
     return out;
-}
-
-// Lines end at CR LF, CR or LF.
-std::vector<std::string> SplitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = start;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-        lines.emplace_back(text.substr(start, end - start));
-        bool pair = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
-        start = end + (pair ? 2 : 1);
-    }
-    return lines;
-}
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-    size_t size = 0;
-    for (const std::string& line : lines) size += line.size() + 2;
-    std::string text;
-    text.reserve(size);
-    for (const std::string& line : lines) text.append(line).append("\r\n");
-    return text;
 }
 
 // The first pass: cuts a document text into typified lines.
@@ -310,14 +289,14 @@ void TKelParser::LoadFromStream(std::istream& Stream) {
 }
 
 void TKelParser::LoadFromText(std::string_view Text) {
-    Lines = SplitLines(Text);
+    Lines = TextToLines(Text);
     MakeTypifiedLines();
     BuildTags();
 }
 
 void TKelParser::MakeTypifiedLines() {
     try {
-        std::string text = JoinLines(Lines);
+        std::string text = LinesToText(Lines);
         Lines = TTypifier(text).Run();
     } catch (const EKelParserError&) {
         // Lines keep the document's own lines.

@@ -114,3 +114,26 @@ TPoint MassCenter(const TPoints& List) {
 std::string BoolToText(bool B) {
     return B ? "True" : "False";
 }
+
+std::vector<std::string> TextToLines(std::string_view Text) {
+    Text = Text.substr(0, Text.find('\0'));
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < Text.size()) {
+        size_t end = Text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = Text.size();
+        lines.emplace_back(Text.substr(start, end - start));
+        bool pair = end + 1 < Text.size() && Text[end] == '\r' && Text[end + 1] == '\n';
+        start = end + (pair ? 2 : 1);
+    }
+    return lines;
+}
+
+std::string LinesToText(const std::vector<std::string>& Lines) {
+    size_t size = 0;
+    for (const std::string& line : Lines) size += line.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const std::string& line : Lines) text.append(line).append("\r\n");
+    return text;
+}

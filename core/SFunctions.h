@@ -48,3 +48,9 @@ TPoints StrToPoints(std::string_view S);
 TPoint MassCenter(const TPoints& List);
 
 std::string BoolToText(bool B);
+
+// The lines of a text as a text file holds them: a line ends at CR LF, a lone CR or a lone
+// LF, a line break at the very end adds no empty line, and a zero byte ends the text.
+std::vector<std::string> TextToLines(std::string_view Text);
+// Every line followed by CR LF.
+std::string LinesToText(const std::vector<std::string>& Lines);

@@ -1,15 +1,186 @@
 #include "host/main.h"
 
+#include "core/Base.h"
+#include "core/CUnit.h"
+#include "core/HostSettings.h"
+#include "core/KelLogEngine.h"
+#include "core/KelParser.h"
+#include "core/Random.h"
+#include "core/SFunctions.h"
+#include "host/Clock.h"
+#include "platform/fs/Path.h"
+#include "platform/win/CodePage.h"
 #include "renderer/KelTextureEngine3D.h"
+#include "script/MyLua.h"
+
+#include <algorithm>
+#include <strings.h>
 
 int32_t StartFullScreen = 0;
+
+namespace {
+
+const char* const kBundleFile = "AllLua.lua";
+const char* const kScrambledBundleFile = "AllLua.luac";
+
+std::vector<std::string> ReadLines(const std::string& name, bool& ok) {
+    std::string bytes;
+    ok = fsys::ReadWholeFile(name, bytes);
+    return TextToLines(bytes);
+}
+
+bool EndsWithLua(const std::string& name) {
+    return name.size() > 4 && ::strcasecmp(name.c_str() + name.size() - 4, ".lua") == 0;
+}
+
+bool LessCaseless(const std::string& a, const std::string& b) {
+    return ::strcasecmp(a.c_str(), b.c_str()) < 0;
+}
+
+} // namespace
 
 TMainForm::TMainForm() = default;
 TMainForm::~TMainForm() = default;
 
-void TMainForm::FormCreate(CD3DApplication*) {}
-void TMainForm::CreateResources_Testing() {}
-void TMainForm::SaveGameBeforeGame() {}
+void TMainForm::FormCreate(CD3DApplication*) {
+    if (!GetTaskbarRect(&TaskbarRect)) TaskbarRect = RECT{};
+    SurveyOpened = false;
+    BaseTick = GetTickCount();
+    LoadingStartTick = 0;
+    FullScreenMode = StartFullScreen;
+    GameTickCount();
+    GameTickCount();
+    Randomize();
+
+    fsys::SetCurrentDirectory(ProgramDir);
+    LoadHostSettings(ProgramDir);
+    DataPath = "data\\";
+    if (!fsys::DirectoryExists("data\\") && fsys::DirectoryExists("..\\bin\\data\\"))
+        DataPath = "..\\bin\\data\\";
+    SurfaceEngine = std::make_unique<TKelSurfaceEngine3D>(
+        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), FullScreenMode == 1, 0, 0,
+        1280, 1024, DataPath);
+}
+
+void TMainForm::CreateResources_Testing() {
+    base::SetDecimalSeparator();
+
+    std::string previous = fsys::CurrentDirectory();
+    fsys::SetCurrentDirectory(ProgramDir);
+    ScriptEngine = std::make_unique<TMyLua>(false);
+    fsys::SetCurrentDirectory(previous);
+    ScriptEngine->AutoRegisterFunctions(this);
+
+    std::vector<std::string> bundle = ReadBundle();
+    ReadGameTitle();
+    AppendSoundLines(bundle);
+    ParseTextureTable(bundle);
+    ScriptEngine->Start(bundle);
+
+    uint32_t wall = WallClockMs; // as it stood when the call was prepared
+    ScriptEngine->StartEngine(int32_t(GameTickCount()), StartEffects, StartScene, wall);
+}
+
+std::vector<std::string> TMainForm::ReadBundle() {
+    std::string plain = DataPath + kBundleFile, scrambled = DataPath + kScrambledBundleFile;
+    const std::string& key = HostSettings().BundleKey;
+    if (fsys::FileExists(plain)) {
+        bool ok = false;
+        std::vector<std::string> lines = ReadLines(plain, ok);
+        if (!ok) {
+            LogEngine->AddError("TMainForm.CreateResources_Testing cannot read " + plain);
+            Halt(0);
+        }
+        if (!fsys::WriteWholeFile(scrambled, ScrambleStream(LinesToText(lines), key)))
+            LogEngine->AddWarning("TMainForm.CreateResources_Testing cannot write " + scrambled);
+        return lines;
+    }
+    if (fsys::FileExists(scrambled)) {
+        std::string bytes;
+        if (!fsys::ReadWholeFile(scrambled, bytes)) {
+            LogEngine->AddError("TMainForm.CreateResources_Testing cannot read " + scrambled);
+            Halt(0);
+        }
+        std::string text = ScrambleStream(bytes, key);
+        // A wrong key gives bytes that are no text: running them would be garbage.
+        if (!IsPlainText(text)) {
+            LogEngine->AddError("TMainForm.CreateResources_Testing " + scrambled +
+                                " does not unscramble to text (wrong BundleKey?)");
+            Halt(0);
+        }
+        return TextToLines(text);
+    }
+    LogEngine->AddHint("data\\AllLua.lua not exist ");
+    Halt(0);
+}
+
+void TMainForm::ReadGameTitle() {
+    GameTitleText.clear();
+    std::string name = DataPath + "Game title.txt";
+    if (!fsys::FileExists(name)) return;
+    TKelParser parser;
+    try {
+        parser.LoadFromFile(name);
+    } catch (const EFileOpenError&) {
+        LogEngine->AddWarning("TMainForm.CreateResources_Testing cannot read " + name);
+        return;
+    }
+    if (parser.Tags.empty()) return;
+    if (TKelXMLTag* title = parser.Tags.front()->FindTag("GameTitle"))
+        GameTitleText = codepage::Utf8ToUtf16(title->Text);
+}
+
+void TMainForm::AppendSoundLines(std::vector<std::string>& Bundle) {
+    std::string name = DataPath + "sounds\\soundsID.lua";
+    if (!fsys::DirectoryExists(DataPath) || !fsys::DirectoryExists(DataPath + "sounds") ||
+        !fsys::FileExists(name))
+        return;
+    bool ok = false;
+    std::vector<std::string> lines = ReadLines(name, ok);
+    if (!ok) LogEngine->AddWarning("TMainForm.CreateResources_Testing cannot read " + name);
+    Bundle.insert(Bundle.end(), lines.begin(), lines.end());
+}
+
+int32_t TMainForm::ReLoadLua(lua_State*) {
+    std::vector<std::string> names{"KelInterfaceTemplatesEngine.lua"};
+    std::vector<std::string> found = fsys::ListDirectory(".", false);
+    std::sort(found.begin(), found.end(), LessCaseless);
+    for (const std::string& name : found) {
+        if (!EndsWithLua(name) || name == kBundleFile || name == kScrambledBundleFile) continue;
+        bool listed = std::any_of(names.begin(), names.end(), [&](const std::string& other) {
+            return ::strcasecmp(other.c_str(), name.c_str()) == 0;
+        });
+        if (!listed) names.push_back(name);
+    }
+
+    std::vector<std::string> combined;
+    for (const std::string& name : names) {
+        bool ok = false;
+        std::vector<std::string> lines = ReadLines(name, ok);
+        if (!ok) {
+            LogEngine->AddWarning("TMainForm.ReLoadLua cannot read " + name);
+            continue;
+        }
+        combined.insert(combined.end(), lines.begin(), lines.end());
+        LogEngine->AddHint("LoadFromFile " + name);
+    }
+    std::string text = LinesToText(combined);
+    if (!fsys::WriteWholeFile(kBundleFile, text))
+        LogEngine->AddWarning(std::string("TMainForm.ReLoadLua cannot write ") + kBundleFile);
+    lua_State* state = ScriptEngine->L;
+    int top = lua_gettop(state);
+    ScriptEngine->DoString(text); // errors of the reloaded text are not reported
+    lua_settop(state, top);
+    ScriptEngine->SendKeyDown(116, 0);
+    return 0;
+}
+
+void TMainForm::SaveGameBeforeGame() {
+    if (ScriptEngine) ScriptEngine->SendEvent("G_EndGame", TErrorPolicy::LogAndExit);
+}
+
+void TMainForm::ParseTextureTable(const std::vector<std::string>&) {}
+
 void TMainForm::OpenUrlByString(const std::string&) {}
 void TMainForm::AppIdle(CD3DApplication*, bool&) {}
 void TMainForm::Call_A_ChangeResolution() {}

@@ -143,3 +143,21 @@ TEST(BoolToText, NamesBothValues) {
 }
 
 } // namespace
+
+TEST(TextLines, LineBreaksAndZeroByte) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb\nc", {"a", "b", "c"}},
+        {"a\n\r\nb", {"a", "", "b"}},
+        {"a\r\n\r\n", {"a", ""}},
+        {std::string("ab\0c\r\nd", 7), {"ab"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TextToLines(c.text), c.lines) << c.text;
+    EXPECT_EQ(LinesToText({"a", "", "b"}), "a\r\n\r\nb\r\n");
+}

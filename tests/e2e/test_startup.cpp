@@ -1,8 +1,39 @@
 #include "GameProcess.h"
 
+#include "core/CUnit.h"
+#include "core/HostSettings.h"
+#include "core/SFunctions.h"
+
 #include <gtest/gtest.h>
 
 namespace {
+
+// Every event the host may send, and A_Init writing what it received to "init.txt".
+const std::string kBundle = R"(function A_Init(...)
+  local f = io.open("init.txt", "w")
+  for i = 1, select('#', ...) do f:write(type(select(i, ...)), ":", tostring(select(i, ...)), "\n") end
+  f:write("done\n")
+  f:close()
+end
+function A_Loading() end
+function A_Update() end
+function A_MouseMove() end
+function A_MouseDown() end
+function A_MouseUp() end
+function A_MouseWhell() end
+function A_KeyDown() end
+function A_ChangeResolution() end
+function A_WOptions_OK_MouseUp_fromCode() end
+function A_PauseGame() end
+function G_PauseGame() end
+function G_RePause() end
+function G_EndGame() io.open("end.txt", "w"):close() end
+)";
+
+RunResult RunUntilInit(const ProgramFolder& folder, std::vector<std::string> arguments = {"-w"}) {
+    return RunGame(folder, {.arguments = arguments, .closeWhenFile = "init.txt",
+                            .closeWhenText = "done"});
+}
 
 TEST(Startup, SceneOptionAloneEndsAtOnce) {
     ProgramFolder folder;
@@ -22,9 +53,10 @@ TEST(Startup, WindowSizeThatIsNoIntegerIsAnUnhandledError) {
 
 TEST(Startup, HeadlessStartAndCloseWritesTheMainLog) {
     ProgramFolder folder;
-    RunResult run = RunGame(
-        folder,
-        {.arguments = {"-w"}, .closeWhenFile = "Log.txt", .closeWhenText = "m_bReady:= True"});
+    folder.Write("data/AllLua.lua", kBundle);
+    RunResult run = RunGame(folder, {.arguments = {"-w"},
+                                     .closeWhenFile = "Log.txt",
+                                     .closeWhenText = "m_bReady:= True"});
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     std::string log = folder.Read("Log.txt");
     EXPECT_EQ(log.substr(0, 82), std::string(80, '=') + "\r\n");
@@ -33,6 +65,97 @@ TEST(Startup, HeadlessStartAndCloseWritesTheMainLog) {
     EXPECT_NE(log.find("  OS            : "), std::string::npos);
     EXPECT_NE(log.find(")  CD3DApplication.Create_ m_bReady:= True\r\n"), std::string::npos);
     EXPECT_NE(log.find("\r\n[ Errors : 0 ,  Warnings : 0 ,  Hints : 1 ]\r\n"), std::string::npos);
+    EXPECT_TRUE(folder.Exists("end.txt")); // "G_EndGame" ran after the window closed
+}
+
+TEST(Startup, PlainBundleRunsAndIsScrambled) {
+    ProgramFolder folder;
+    folder.Write("data/AllLua.lua", kBundle);
+    RunResult run = RunUntilInit(folder);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    std::string expected =
+        ScrambleStream(LinesToText(TextToLines(kBundle)), THostSettings().BundleKey);
+    EXPECT_EQ(folder.Read("data/AllLua.luac"), expected);
+
+    // The same run from the scrambled bundle alone.
+    folder.Write("data/AllLua.lua", "");
+    std::remove((folder.Path() + "/data/AllLua.lua").c_str());
+    std::remove((folder.Path() + "/init.txt").c_str());
+    run = RunUntilInit(folder);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_NE(folder.Read("init.txt").find("done"), std::string::npos);
+}
+
+TEST(Startup, BundleKeyIsASetting) {
+    ProgramFolder folder;
+    folder.Write("host.cfg", "BundleKey=abcdef\n");
+    folder.Write("data/AllLua.luac", ScrambleStream(LinesToText(TextToLines(kBundle)), "abcdef"));
+    RunResult run = RunUntilInit(folder);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_NE(folder.Read("init.txt").find("done"), std::string::npos);
+
+    // Under another key it is no text: an error naming the file, and no script runs.
+    folder.Write("host.cfg", "BundleKey=zyxwvu\n");
+    std::remove((folder.Path() + "/init.txt").c_str());
+    run = RunGame(folder, {.arguments = {"-w"}});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(folder.Exists("init.txt"));
+    EXPECT_NE(folder.Read("Log.txt").find(".ERROR !!! TMainForm.CreateResources_Testing "
+                                          "data\\AllLua.luac does not unscramble to text"),
+              std::string::npos);
+}
+
+TEST(Startup, NoBundle) {
+    ProgramFolder folder;
+    RunResult run = RunGame(folder, {.arguments = {"-w"}});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(folder.Read("Log.txt").find(")  data\\AllLua.lua not exist \r\n"),
+              std::string::npos);
+}
+
+TEST(Startup, InitReceivesTheCommandLine) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string effects, scene;
+    };
+    const Case cases[] = {
+        {{"-e", "intro", "-w", "snow"}, "intro;snow;", ""},
+        {{"-s", "level.lua", "-w"}, "", "level"},
+    };
+    for (const Case& c : cases) {
+        ProgramFolder folder;
+        folder.Write("data/AllLua.lua", kBundle);
+        RunResult run = RunUntilInit(folder, c.arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.standardError;
+        std::vector<std::string> got = TextToLines(folder.Read("init.txt"));
+        ASSERT_EQ(got.size(), 8u);
+        EXPECT_EQ(got[0].rfind("number:", 0), 0u);
+        EXPECT_EQ(got[1], "number:0");
+        EXPECT_EQ(got[2], "number:2");
+        EXPECT_EQ(got[3], "number:1");
+        EXPECT_EQ(got[4], "string:" + c.effects);
+        EXPECT_EQ(got[5], "string:" + c.scene);
+        EXPECT_EQ(got[6].rfind("number:", 0), 0u);
+        EXPECT_GT(std::stod(got[6].substr(7)), 1e6); // the wall clock, milliseconds since 1970
+    }
+}
+
+TEST(Startup, ErrorInASoundLineIsListedPastTheBundle) {
+    ProgramFolder folder;
+    folder.Write("data/AllLua.lua", kBundle);
+    folder.Write("data/sounds/soundsID.lua", "Sounds = {}\nSounds.x = nil + 1\nSounds.y = 2\n"
+                                             "last = 1\n");
+    RunResult run = RunGame(folder, {.arguments = {"-w"}});
+    EXPECT_EQ(run.exitCode, 0);
+    size_t bundleLines = TextToLines(kBundle).size();
+    std::string log = folder.Read("Log.txt");
+    std::string failing = std::to_string(bundleLines + 2);
+    EXPECT_NE(log.find("]:" + failing + ": attempt to perform arithmetic"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("    [" + failing + "]: Sounds.x = nil + 1\r\n"), std::string::npos);
+    EXPECT_NE(log.find("    [" + std::to_string(bundleLines + 3) + "]: Sounds.y = 2\r\n"),
+              std::string::npos);
+    EXPECT_EQ(log.find("]: last = 1"), std::string::npos); // the last line is never listed
 }
 
 } // namespace

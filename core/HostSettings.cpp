@@ -1,0 +1,70 @@
+#include "core/HostSettings.h"
+
+#include "core/KelLogEngine.h"
+#include "core/SFunctions.h"
+#include "platform/fs/Path.h"
+#include "platform/win/CodePage.h"
+
+#include <algorithm>
+
+namespace {
+
+THostSettings& Current() {
+    static THostSettings settings;
+    return settings;
+}
+
+bool SixLetters(const std::string& value, bool lowercaseOnly) {
+    return value.size() == 6 && std::all_of(value.begin(), value.end(), [&](char c) {
+               return (c >= 'a' && c <= 'z') || (!lowercaseOnly && c >= 'A' && c <= 'Z');
+           });
+}
+
+void Warn(const std::string& key, const std::string& value) {
+    LogEngine->AddWarning("host.cfg: " + key + "=" + value + " is not valid, the default stays");
+}
+
+void Apply(THostSettings& settings, const std::string& key, const std::string& value) {
+    if (key == "BundleKey") {
+        if (SixLetters(value, true))
+            settings.BundleKey = value;
+        else
+            Warn(key, value);
+    } else if (key == "StoreKey") {
+        if (SixLetters(value, false))
+            settings.StoreKey = value;
+        else
+            Warn(key, value);
+    } else if (key == "DeveloperPair") {
+        settings.DeveloperPair = value;
+    } else if (key == "CodePage") {
+        int number = ValInt(value);
+        if (codepage::SetCodePage(number))
+            settings.CodePage = number;
+        else
+            Warn(key, value);
+    } else {
+        LogEngine->AddWarning("host.cfg: unknown setting " + key);
+    }
+}
+
+} // namespace
+
+const THostSettings& HostSettings() { return Current(); }
+
+void SetHostSettings(const THostSettings& Settings) {
+    Current() = Settings;
+    codepage::SetCodePage(Settings.CodePage);
+}
+
+void LoadHostSettings(const std::string& ProgramDir) {
+    std::string bytes;
+    if (!fsys::ReadWholeFile(ProgramDir + "/host.cfg", bytes)) return;
+    THostSettings settings = Current();
+    for (const std::string& line : TextToLines(bytes)) {
+        size_t equals = line.find('=');
+        if (line.empty() || line[0] == '#' || equals == std::string::npos) continue;
+        Apply(settings, line.substr(0, equals), line.substr(equals + 1));
+    }
+    Current() = settings;
+}

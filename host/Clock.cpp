@@ -1,0 +1,29 @@
+#include "host/Clock.h"
+
+#include "platform/win/Win.h"
+
+#include <ctime>
+#include <sys/time.h>
+
+std::atomic<uint32_t> BaseTick{0};
+std::atomic<uint32_t> LoadingStartTick{0};
+std::atomic<uint32_t> EpochOffset{0};
+std::atomic<uint32_t> WallClockMs{0};
+
+uint32_t LocalEpochMilliseconds() {
+    timeval now;
+    gettimeofday(&now, nullptr);
+    tm local;
+    time_t seconds = now.tv_sec;
+    localtime_r(&seconds, &local);
+    int64_t localSeconds = int64_t(seconds) + local.tm_gmtoff;
+    return uint32_t(uint64_t(localSeconds * 1000 + now.tv_usec / 1000));
+}
+
+uint32_t GameTickCount() {
+    if (EpochOffset == 0) EpochOffset = LocalEpochMilliseconds();
+    WallClockMs = GetTickCount() + EpochOffset - BaseTick;
+    return GameTickCountFromWorker();
+}
+
+uint32_t GameTickCountFromWorker() { return GetTickCount() - BaseTick; }

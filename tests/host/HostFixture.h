@@ -1,0 +1,81 @@
+// A host object started in-process in a temporary program folder, with a log of its own.
+#pragma once
+
+#include "common/TestLog.h"
+#include "host/main.h"
+#include "platform/fs/Path.h"
+#include "script/MyLua.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+// Defines every event the host sends, doing nothing.
+inline const char* kQuietEvents = R"(
+function A_Init() end
+function A_Loading() end
+function A_Update() end
+function A_MouseMove() end
+function A_MouseDown() end
+function A_MouseUp() end
+function A_MouseWhell() end
+function A_KeyDown() end
+function A_ChangeResolution() end
+function A_WOptions_OK_MouseUp_fromCode() end
+function A_PauseGame() end
+function G_PauseGame() end
+function G_RePause() end
+function G_EndGame() end
+)";
+
+class HostFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedFolder = fsys::CurrentDirectory();
+        char pattern[] = "/tmp/hosttestXXXXXX";
+        folder = mkdtemp(pattern);
+        host.ProgramDir = folder;
+    }
+    void TearDown() override {
+        fsys::SetCurrentDirectory(savedFolder);
+        std::filesystem::remove_all(folder);
+    }
+    void Write(const std::string& name, const std::string& bytes) {
+        std::filesystem::path file = std::filesystem::path(folder) / name;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    std::string Read(const std::string& name) {
+        std::string bytes;
+        fsys::ReadWholeFile(folder + "/" + name, bytes);
+        return bytes;
+    }
+    // Starts the host on a bundle made of the quiet events and `extra`.
+    void Start(const std::string& extra = "") {
+        Write("data/AllLua.lua", std::string(kQuietEvents) + extra);
+        host.FormCreate(nullptr);
+        host.CreateResources_Testing();
+    }
+    // Runs a chunk in the host's state and gives its results as text.
+    std::string Eval(const std::string& chunk) {
+        lua_State* L = host.ScriptEngine->L;
+        int top = lua_gettop(L);
+        if (host.ScriptEngine->DoString(chunk) != 0) {
+            std::string error = lua_tostring(L, -1);
+            lua_settop(L, top);
+            return "error: " + error;
+        }
+        std::string out;
+        for (int i = top + 1; i <= lua_gettop(L); ++i) {
+            const char* text = lua_tostring(L, i);
+            out += (i > top + 1 ? "," : "") + std::string(text ? text : luaL_typename(L, i));
+        }
+        lua_settop(L, top);
+        return out;
+    }
+
+    TestLog log;
+    std::string savedFolder, folder;
+    TMainForm host;
+};
