@@ -1,3 +1,4 @@
+#include "common/TestLog.h"
 #include "core/KelLogEngine.h"
 
 #include "platform/fs/Path.h"
@@ -16,51 +17,32 @@ namespace {
 class LogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/logtestXXXXXX";
-        folder = mkdtemp(pattern);
         ticks = 1000;
         SetTickSource([this] { return ticks; });
-        engine = std::make_unique<TKelLogEngine>(folder + "/Log.txt");
+        testLog = std::make_unique<TestLog>();
+        engine = &testLog->Engine();
         log = engine->MainLog;
+        folder = testLog->Folder();
     }
     void TearDown() override {
+        testLog.reset();
         SetTickSource(nullptr);
-        std::system(("rm -rf " + folder).c_str());
     }
-
     // A fresh folder and engine for the next case of a table.
     void Reset() {
         TearDown();
         SetUp();
     }
-
-    std::string Contents(const std::string& name = "Log.txt") {
-        std::string bytes;
-        fsys::ReadWholeFile(folder + "/" + name, bytes);
-        return bytes;
-    }
-    // The lines written after the header, without their time prefix "(hh:nn:ss:zzz) ".
+    std::string Contents(const std::string& name = "Log.txt") { return testLog->Text(name); }
     std::vector<std::string> Lines(const std::string& name = "Log.txt") {
-        std::string bytes = Contents(name);
-        std::vector<std::string> lines;
-        size_t pos = 0;
-        while (pos < bytes.size()) {
-            size_t end = bytes.find("\r\n", pos);
-            if (end == std::string::npos) end = bytes.size();
-            lines.push_back(bytes.substr(pos, end - pos));
-            pos = end + 2;
-        }
-        std::vector<std::string> body;
-        for (size_t i = 9; i < lines.size(); ++i)
-            body.push_back(lines[i].size() >= 15 && lines[i][0] == '(' ? lines[i].substr(15)
-                                                                       : lines[i]);
-        return body;
+        return testLog->Lines(name);
     }
 
-    std::string folder;
     uint32_t ticks;
-    std::unique_ptr<TKelLogEngine> engine;
+    std::unique_ptr<TestLog> testLog;
+    TKelLogEngine* engine;
     TLogFile* log;
+    std::string folder;
 };
 
 TEST_F(LogTest, LineFormsByKind) {

@@ -1,3 +1,4 @@
+#include "common/TestLog.h"
 #include "core/KelLogEngine.h"
 #include "frame/App.h"
 #include "frame/CommandLine.h"
@@ -143,11 +144,6 @@ public:
 class FrameStep : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/frametestXXXXXX";
-        folder = mkdtemp(pattern);
-        savedLog = LogEngine;
-        engine = std::make_unique<TKelLogEngine>(folder + "/Log.txt");
-        LogEngine = engine.get();
         SetAudioBackend(&audio);
         host = new RecordingHost();
         game = std::make_unique<CD3DGame>(host);
@@ -164,13 +160,10 @@ protected:
         game.reset();
         delete host;
         SetAudioBackend(nullptr);
-        LogEngine = savedLog;
-        std::system(("rm -rf " + folder).c_str());
     }
     std::vector<std::string> LoggedErrors() {
         std::vector<std::string> errors;
-        std::string bytes;
-        fsys::ReadWholeFile(folder + "/Log.txt", bytes);
+        std::string bytes = log.Text();
         size_t pos = 0;
         // Error lines and the repeat lines that close their runs.
         while ((pos = bytes.find("ERROR !!! ", pos)) != std::string::npos) {
@@ -181,9 +174,7 @@ protected:
         return errors;
     }
 
-    std::string folder;
-    TKelLogEngine* savedLog = nullptr;
-    std::unique_ptr<TKelLogEngine> engine;
+    TestLog log;
     RecordingAudio audio;
     RecordingDevice device;
     RecordingHost* host = nullptr;
@@ -207,7 +198,7 @@ TEST_F(FrameStep, LostDeviceThenResetThenUsable) {
     EXPECT_EQ(audio.calls, (std::vector<std::string>{"BASS_Pause", "BASS_Pause", "BASS_Start"}));
     EXPECT_EQ(renderer->calls,
               (std::vector<std::string>{"InitD3D 1024x768", "SetDeviceParams 800x600"}));
-    engine->CloseAll();
+    log.Engine().CloseAll();
     EXPECT_EQ(LoggedErrors(), (std::vector<std::string>{"D3DERR_DEVICELOST", "D3DERR_DEVICELOST",
                                                         "D3DERR_DEVICENOTRESET"}));
 }
