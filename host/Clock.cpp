@@ -26,4 +26,6 @@ uint32_t GameTickCount() {
     return GameTickCountFromWorker();
 }
 
-uint32_t GameTickCountFromWorker() { return GetTickCount() - BaseTick; }
+uint32_t GameTickCountFromWorker() {
+    return GetTickCount() - BaseTick;
+}

@@ -98,7 +98,7 @@ const TPublishedMethod kMethods[] = {
     {"SetProfileToCode", NoResults},
     {"GetProfileFromCode", NoResults},
     {"SetProfileParam", NoResults},
-    {"DublicateSurface", NoResults},
+    {"DublicateSurface", Script<&TMainForm::DublicateSurface>},
     {"WSurvey_BOk", NoResults},
     {"OpenUrlByString", NoResults},
     {"OpenUrl", NoResults},
@@ -125,4 +125,6 @@ const TPublishedTable kTable{nullptr, kMethods, sizeof kMethods / sizeof kMethod
 
 } // namespace
 
-const TPublishedTable* TMainForm::PublishedMethods() const { return &kTable; }
+const TPublishedTable* TMainForm::PublishedMethods() const {
+    return &kTable;
+}

@@ -179,8 +179,6 @@ void TMainForm::SaveGameBeforeGame() {
     if (ScriptEngine) ScriptEngine->SendEvent("G_EndGame", TErrorPolicy::LogAndExit);
 }
 
-void TMainForm::ParseTextureTable(const std::vector<std::string>&) {}
-
 void TMainForm::OpenUrlByString(const std::string&) {}
 void TMainForm::AppIdle(CD3DApplication*, bool&) {}
 void TMainForm::Call_A_ChangeResolution() {}

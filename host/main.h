@@ -2,6 +2,7 @@
 // scripts' library; it owns the renderer, the script engine and the settings stores.
 #pragma once
 
+#include "host/Pictures.h"
 #include "platform/win/Win.h"
 #include "script/Lua.h"
 
@@ -15,6 +16,13 @@ class TKelSurfaceEngine3D;
 class TMyLua;
 
 using TShiftState = uint8_t; // the frame always passes the empty set
+
+// One text request of DrawText.
+struct TDrawText {
+    std::string Text;
+    int32_t X = 0, Y = 0, Color = 0;
+    double R = 0, G = 0, B = 0, A = 0;
+};
 
 class TMainForm : public TPublishing {
 public:
@@ -36,9 +44,35 @@ public:
     int32_t OverrideWidth = 0;
     int32_t OverrideHeight = 0;
 
-    // Display, input, settings.
+    // Frame step and clock.
+    double FPSMax = 0;
+    bool Loading = false;
+    int32_t LoadingProgress = 0;
+    std::string SceneName, PrevSceneName;
+    uint32_t SceneChangeTime = 0, PrevFrameTime = 0;
+
+    // Display.
     int32_t FullScreenMode = 0;
+
+    // Input and cursor.
     RECT TaskbarRect;
+    int32_t SystemCursorShown = 1;
+    double PrevMouseX = 0, PrevMouseY = 0;
+    bool ShowOverlay = false;
+    bool CustomCursor = false;
+    bool DebugMode = false;
+
+    // Pause.
+    bool Paused = false;
+    uint32_t LastPauseLength = 0;
+
+    // Pictures and drawing.
+    std::vector<TDrawText> DrawTexts;
+    std::vector<int32_t> DrawnTextures; // texture indices drawn this frame, for the overlay
+    uint32_t FirstPictureTime = 0;
+    double GroupMouseX = 0, GroupMouseY = 0;
+
+    // Settings and player data.
     bool SurveyOpened = false;
 
     // Start-up and end.
@@ -48,20 +82,42 @@ public:
     virtual void OpenUrlByString(const std::string& Path);
     int32_t ReLoadLua(lua_State* L);
 
-    // Pictures.
+    // Picture table.
+    std::vector<tTexSurface> TexSurfaces;
     void ParseTextureTable(const std::vector<std::string>& Lines);
+    int32_t IndexOfSurface(const std::string& Name) const;
+    int32_t DublicateSurface(lua_State* L);
 
-    // Frame step and display modes.
+    // Frame step.
     virtual void AppIdle(CD3DApplication* Sender, bool& Done);
-    virtual void Call_A_ChangeResolution();
+    void Draw();
+    int32_t LoadingTrue(lua_State* L);
+    int32_t LoadingFalse(lua_State* L);
+
+    // Display modes.
+    int32_t SetSystemResolution(lua_State* L);
+    int32_t GetSystemResolution(lua_State* L);
+    int32_t GetWindowSize(lua_State* L);
     virtual void ChangeWindowMode();
+    int32_t ChangeWindowMode(lua_State* L);
+    int32_t AppChangeWindowMode(lua_State* L);
+    virtual void Call_A_ChangeResolution();
+    bool LowBitsInHistory();
+    int32_t LowBitsInHistoryForLua(lua_State* L);
+    int32_t SetCurrentBack(lua_State* L);
+    int32_t SetPreLoadInMemory(lua_State* L);
+    int32_t EvictManagedResources(lua_State* L);
+    [[noreturn]] void ErrorGraphicsMode();
+
+    // Cursor.
+    void ShowSystemCursor(bool Show);
 
     // Input and focus.
     virtual void FormMouseMove(CD3DApplication* Sender, TShiftState Shift, int32_t X, int32_t Y);
     virtual void FormMouseDown(CD3DApplication* Sender, int32_t Button, TShiftState Shift,
                                int32_t X, int32_t Y);
-    virtual void FormMouseUp(CD3DApplication* Sender, int32_t Button, TShiftState Shift,
-                             int32_t X, int32_t Y);
+    virtual void FormMouseUp(CD3DApplication* Sender, int32_t Button, TShiftState Shift, int32_t X,
+                             int32_t Y);
     virtual void FormMouseWheel(CD3DApplication* Sender, TShiftState Shift, int32_t WheelValue,
                                 int32_t Y);
     virtual void FormKeyDown(CD3DApplication* Sender, uint16_t Key, TShiftState Shift,
@@ -73,6 +129,11 @@ public:
     const TPublishedTable* PublishedMethods() const override;
 
 private:
+    void DrawBackdrop();
+    void DrawOverlay();
+    void SendFrameEvent();
+    HRESULT RecreateRenderer(int32_t Width, int32_t Height, int32_t WindowedWidth,
+                             int32_t WindowedHeight);
     std::vector<std::string> ReadBundle();
     void ReadGameTitle();
     void AppendSoundLines(std::vector<std::string>& Bundle);
