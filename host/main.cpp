@@ -8,6 +8,7 @@
 #include "core/Random.h"
 #include "core/SFunctions.h"
 #include "host/Clock.h"
+#include "host/Groups.h"
 #include "platform/fs/Path.h"
 #include "platform/win/CodePage.h"
 #include "renderer/KelTextureEngine3D.h"
@@ -45,9 +46,21 @@ TMainForm::~TMainForm() = default;
 void TMainForm::FormCreate(CD3DApplication*) {
     if (!GetTaskbarRect(&TaskbarRect)) TaskbarRect = RECT{};
     SurveyOpened = false;
+    SystemCursorShown = 1;
+    Paused = false;
+    LastPauseLength = 0;
+    LoadingProgress = 0;
+    Loading = false;
+    FPSMax = 0;
+    FirstPictureTime = 0;
+    ShowOverlay = false;
     BaseTick = GetTickCount();
     LoadingStartTick = 0;
+    CurrentGroup = -1;
+    ResetCurrentGroup();
     FullScreenMode = StartFullScreen;
+    ShowSystemCursor(true);
+    ShowSystemCursor(false);
     GameTickCount();
     GameTickCount();
     Randomize();
@@ -64,6 +77,8 @@ void TMainForm::FormCreate(CD3DApplication*) {
 
 void TMainForm::CreateResources_Testing() {
     base::SetDecimalSeparator();
+    ResetCurrentGroup();
+    GroupAlpha = 1;
 
     std::string previous = fsys::CurrentDirectory();
     fsys::SetCurrentDirectory(ProgramDir);
@@ -177,6 +192,16 @@ int32_t TMainForm::ReLoadLua(lua_State*) {
 
 void TMainForm::SaveGameBeforeGame() {
     if (ScriptEngine) ScriptEngine->SendEvent("G_EndGame", TErrorPolicy::LogAndExit);
+}
+
+void TMainForm::ShowSystemCursor(bool Show) {
+    if (Show && SystemCursorShown == 0) {
+        ::ShowCursor(true);
+        SystemCursorShown = 1;
+    } else if (!Show && SystemCursorShown == 1) {
+        ::ShowCursor(false);
+        SystemCursorShown = 0;
+    }
 }
 
 void TMainForm::OpenUrlByString(const std::string&) {}

@@ -109,6 +109,12 @@ public:
     int32_t EvictManagedResources(lua_State* L);
     [[noreturn]] void ErrorGraphicsMode();
 
+    // Group and clip stacks.
+    int32_t GroupBegin(lua_State* L);
+    int32_t GroupEnd(lua_State* L);
+    int32_t ClipRectBegin(lua_State* L);
+    int32_t ClipRectEnd(lua_State* L);
+
     // Cursor.
     void ShowSystemCursor(bool Show);
 

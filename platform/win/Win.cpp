@@ -600,6 +600,21 @@ int MessageBox(HWND window, const std::string& text, const std::string& caption,
     return answer != 0 ? answer : DefaultAnswer(type);
 }
 
+int ShowCursor(bool show) {
+    static int count = 0;
+    count += show ? 1 : -1;
+    if (EnsureVideo()) SDL_ShowCursor(count >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return count;
+}
+
+bool GetCursorPos(POINT* point) {
+    if (!EnsureVideo()) return false;
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    *point = {x, y};
+    return true;
+}
+
 std::string GetClipboardText() {
     if (!EnsureVideo() || !SDL_HasClipboardText()) return {};
     char* text = SDL_GetClipboardText();

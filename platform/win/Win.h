@@ -188,6 +188,11 @@ int MessageBox(HWND window, const std::string& text, const std::string& caption,
 // The clipboard's text in the system code page; empty when it holds none.
 std::string GetClipboardText();
 
+// The cursor: a show count as the platform keeps it (shown while it is 0 or more), and the
+// cursor's screen position.
+int ShowCursor(bool show);
+bool GetCursorPos(POINT* point);
+
 // Tick counts.
 uint32_t GetTickCount();
 bool QueryPerformanceFrequency(int64_t* frequency);
