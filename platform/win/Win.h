@@ -10,6 +10,14 @@
 
 struct SDL_Window;
 
+using BYTE = uint8_t;
+using WORD = uint16_t;
+using DWORD = uint32_t;
+using LONG = int32_t;
+using ULONG = uint32_t;
+using BOOL = int32_t;
+using HANDLE = void*;
+constexpr BOOL FALSE = 0, TRUE = 1;
 using UINT = uint32_t;
 using WPARAM = uint32_t;
 using LPARAM = int32_t;

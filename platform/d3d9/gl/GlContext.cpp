@@ -1,0 +1,353 @@
+#include "platform/d3d9/gl/GlContext.h"
+
+#include "platform/d3d9/gl/GlTexture.h"
+
+#include <SDL2/SDL_video.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace d3d9::gl {
+
+namespace {
+
+// Direct3D samples pixel centres at integer coordinates, OpenGL at +0.5: every position moves
+// half a pixel right and down. It also moves 1/256 pixel up and left, below any picture's
+// precision, so that an edge through pixel centres keeps the pixels on its right and below
+// and loses those on its left and above whatever the driver's own tie rule.
+constexpr float kShift = 0.5f - 1.0f / 256;
+
+const char* const kVertexShader = R"(#version 330 core
+layout(location = 0) in vec4 position;
+layout(location = 1) in vec4 color;
+layout(location = 2) in vec2 uv;
+uniform vec2 shift; // of a pixel, in normalised coordinates
+out vec4 diffuse;
+out vec2 coordinates;
+void main() {
+    // Direct3D's clip space has 0 <= z <= w, OpenGL's -w <= z <= w.
+    gl_Position = vec4(position.xy + shift * position.w, 2.0 * position.z - position.w, position.w);
+    diffuse = color;
+    coordinates = uv;
+}
+)";
+
+// Stage 0 of Direct3D's texture stages; no texture reads as opaque white.
+const char* const kFragmentShader = R"(#version 330 core
+in vec4 diffuse;
+in vec2 coordinates;
+uniform sampler2D image;
+uniform bool textured;
+uniform ivec3 colorStage; // operation, argument 1, argument 2
+uniform ivec3 alphaStage;
+uniform vec4 factor;
+out vec4 result;
+
+vec4 Argument(int argument, vec4 texel) {
+    if (argument == 0 || argument == 1) return diffuse; // on stage 0 the current colour is the diffuse
+    if (argument == 2) return texel;
+    if (argument == 3) return factor;
+    return vec4(0.0); // the temporary register, which nothing writes
+}
+
+vec4 Operation(ivec3 stage, vec4 texel) {
+    vec4 a = Argument(stage.y, texel), b = Argument(stage.z, texel);
+    if (stage.x == 2) return a;
+    if (stage.x == 3) return b;
+    if (stage.x == 4) return a * b;
+    if (stage.x == 7) return min(a + b, vec4(1.0));
+    return diffuse; // disabled, and operations not emulated
+}
+
+void main() {
+    vec4 texel = textured ? texture(image, coordinates) : vec4(1.0);
+    result = vec4(Operation(colorStage, texel).rgb, Operation(alphaStage, texel).a);
+}
+)";
+
+constexpr size_t kInitialCapacity = 1 << 16; // vertices
+
+std::map<void*, std::weak_ptr<GlContext>>& Contexts() {
+    static std::map<void*, std::weak_ptr<GlContext>> contexts;
+    return contexts;
+}
+
+void SetStage(const GlFunctions& gl, GLint location, const StageOp& stage) {
+    gl.Uniform3i(location, GLint(stage.op), GLint(stage.arg1), GLint(stage.arg2));
+}
+
+} // namespace
+
+std::shared_ptr<GlContext> GlContext::Of(HWND window) {
+    SDL_Window* sdl = SdlWindowOf(window);
+    void* context = GlContextOf(window);
+    if (!IsWindow(window) || !sdl || !context) return nullptr;
+    std::weak_ptr<GlContext>& slot = Contexts()[context];
+    if (auto existing = slot.lock()) return existing;
+    std::shared_ptr<GlContext> made(new GlContext(sdl, context));
+    if (!made->Build()) return nullptr;
+    slot = made;
+    return made;
+}
+
+void GlContext::MakeCurrent() const {
+    SDL_GL_MakeCurrent(window_, context_);
+}
+
+GLuint GlContext::Compile(GLenum kind, const char* source) {
+    GLuint shader = gl_.CreateShader(kind);
+    gl_.ShaderSource(shader, 1, &source, nullptr);
+    gl_.CompileShader(shader);
+    GLint compiled = 0;
+    gl_.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (!compiled) {
+        char log[1024] = "";
+        gl_.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "shader: %s\n", log);
+        gl_.DeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+bool GlContext::Build() {
+    MakeCurrent();
+    if (!gl_.Load()) return false;
+    GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vertex || !fragment) return false;
+    program_ = gl_.CreateProgram();
+    gl_.AttachShader(program_, vertex);
+    gl_.AttachShader(program_, fragment);
+    gl_.LinkProgram(program_);
+    gl_.DeleteShader(vertex);
+    gl_.DeleteShader(fragment);
+    GLint linked = 0;
+    gl_.GetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (!linked) return false;
+    gl_.UseProgram(program_);
+    gl_.Uniform1i(gl_.GetUniformLocation(program_, "image"), 0);
+    uniformTextured_ = gl_.GetUniformLocation(program_, "textured");
+    uniformColor_ = gl_.GetUniformLocation(program_, "colorStage");
+    uniformAlpha_ = gl_.GetUniformLocation(program_, "alphaStage");
+    uniformFactor_ = gl_.GetUniformLocation(program_, "factor");
+    uniformShift_ = gl_.GetUniformLocation(program_, "shift");
+
+    gl_.GenVertexArrays(1, &vertexArray_);
+    gl_.BindVertexArray(vertexArray_);
+    gl_.GenBuffers(1, &buffer_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, buffer_);
+    bufferCapacity_ = kInitialCapacity;
+    gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(bufferCapacity_ * sizeof(GlVertex)), nullptr,
+                   GL_STREAM_DRAW);
+    const auto stride = GLsizei(sizeof(GlVertex));
+    gl_.EnableVertexAttribArray(0);
+    gl_.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
+    gl_.EnableVertexAttribArray(1);
+    gl_.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            reinterpret_cast<void*>(offsetof(GlVertex, color)));
+    gl_.EnableVertexAttribArray(2);
+    gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(GlVertex, u)));
+
+    // GL from here on holds exactly what current_ and the shadows say.
+    gl_.GenSamplers(1, &sampler_);
+    gl_.BindSampler(0, sampler_);
+    gl_.SamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, current_.magFilter);
+    gl_.SamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, current_.minFilter);
+    gl_.SamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, current_.wrapU);
+    gl_.SamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, current_.wrapV);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.BindTexture(GL_TEXTURE_2D, 0);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl_.Viewport(0, 0, 0, 0);
+    gl_.Uniform2f(uniformShift_, 0, 0);
+    gl_.Uniform1i(uniformTextured_, 0);
+    SetStage(gl_, uniformColor_, current_.color);
+    SetStage(gl_, uniformAlpha_, current_.alpha);
+    gl_.Uniform4f(uniformFactor_, 0, 0, 0, 0);
+    gl_.Disable(GL_BLEND);
+    gl_.BlendFunc(current_.sourceBlend, current_.destBlend);
+    gl_.Disable(GL_SCISSOR_TEST);
+    gl_.Scissor(0, 0, 0, 0);
+    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.Disable(GL_CULL_FACE); // culling happens on the CPU
+    gl_.Disable(GL_DEPTH_TEST);
+    gl_.Disable(GL_DITHER);
+    gl_.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    return gl_.GetError() == GL_NO_ERROR;
+}
+
+GlContext::~GlContext() {
+    Contexts().erase(context_);
+    MakeCurrent();
+    gl_.DeleteSamplers(1, &sampler_);
+    gl_.DeleteBuffers(1, &buffer_);
+    gl_.DeleteVertexArrays(1, &vertexArray_);
+    gl_.DeleteProgram(program_);
+}
+
+void GlContext::Submit(const DrawState& state, const GlVertex* vertices, size_t count) {
+    if (count == 0) return;
+    if (!queue_.empty() && !(state == queuedState_)) Flush();
+    if (queue_.empty()) {
+        queuedState_ = state;
+        queuedTexture_ = ComPtr<IDirect3DTexture9>::Share(state.texture);
+    }
+    queue_.insert(queue_.end(), vertices, vertices + count);
+}
+
+void GlContext::Flush() {
+    if (queue_.empty()) return;
+    MakeCurrent();
+    Apply(queuedState_);
+    GLint first = Stream(queue_.size());
+    gl_.DrawArrays(queuedState_.mode, first, GLsizei(queue_.size()));
+    ++drawCalls_;
+    queue_.clear();
+    queuedTexture_ = {};
+}
+
+void GlContext::Discard(GLuint framebuffer) {
+    if (queue_.empty() || queuedState_.framebuffer != framebuffer) return;
+    queue_.clear();
+    queuedTexture_ = {};
+}
+
+GLint GlContext::Stream(size_t count) {
+    const size_t bytes = count * sizeof(GlVertex);
+    GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+    if (count > bufferCapacity_) {
+        bufferCapacity_ = count;
+        gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, GL_STREAM_DRAW);
+        bufferUsed_ = 0;
+    } else if (bufferUsed_ + count > bufferCapacity_) {
+        // Start over in fresh storage; draws still reading the old one keep it.
+        access |= GL_MAP_INVALIDATE_BUFFER_BIT;
+        bufferUsed_ = 0;
+    } else {
+        access |= GL_MAP_INVALIDATE_RANGE_BIT;
+    }
+    void* target = gl_.MapBufferRange(GL_ARRAY_BUFFER, GLintptr(bufferUsed_ * sizeof(GlVertex)),
+                                      GLsizeiptr(bytes), access);
+    std::memcpy(target, queue_.data(), bytes);
+    gl_.UnmapBuffer(GL_ARRAY_BUFFER);
+    GLint first = GLint(bufferUsed_);
+    bufferUsed_ += count;
+    return first;
+}
+
+void GlContext::Apply(const DrawState& state) {
+    ApplyTarget(state);
+    ApplySampler(state);
+    ApplyStages(state);
+    ApplyBlend(state);
+}
+
+void GlContext::ApplyTarget(const DrawState& state) {
+    BindFramebuffer(GL_DRAW_FRAMEBUFFER, state.framebuffer);
+    if (state.width != current_.width || state.height != current_.height) {
+        gl_.Viewport(0, 0, state.width, state.height);
+        gl_.Uniform2f(uniformShift_, 2 * kShift / float(state.width),
+                      -2 * kShift / float(state.height));
+        current_.width = state.width;
+        current_.height = state.height;
+    }
+    SetScissor(state.scissor, state.scissorBox);
+    SetAlphaWrite(state.writeAlpha);
+}
+
+void GlContext::ApplySampler(const DrawState& state) {
+    BindTexture(state.texture ? static_cast<GlTexture*>(state.texture)->Name() : 0);
+    auto set = [&](GLenum name, GLint value, GLint& held) {
+        if (value == held) return;
+        gl_.SamplerParameteri(sampler_, name, value);
+        held = value;
+    };
+    set(GL_TEXTURE_MAG_FILTER, state.magFilter, current_.magFilter);
+    set(GL_TEXTURE_MIN_FILTER, state.minFilter, current_.minFilter);
+    set(GL_TEXTURE_WRAP_S, state.wrapU, current_.wrapU);
+    set(GL_TEXTURE_WRAP_T, state.wrapV, current_.wrapV);
+}
+
+void GlContext::ApplyStages(const DrawState& state) {
+    bool textured = state.texture != nullptr;
+    if (textured != (current_.texture != nullptr)) gl_.Uniform1i(uniformTextured_, textured);
+    current_.texture = state.texture;
+    if (!(state.color == current_.color)) SetStage(gl_, uniformColor_, state.color);
+    if (!(state.alpha == current_.alpha)) SetStage(gl_, uniformAlpha_, state.alpha);
+    current_.color = state.color;
+    current_.alpha = state.alpha;
+    if (state.factor != current_.factor) {
+        D3DCOLOR f = state.factor;
+        gl_.Uniform4f(uniformFactor_, float((f >> 16) & 0xFF) / 255, float((f >> 8) & 0xFF) / 255,
+                      float(f & 0xFF) / 255, float(f >> 24) / 255);
+        current_.factor = f;
+    }
+}
+
+void GlContext::ApplyBlend(const DrawState& state) {
+    if (state.blend != current_.blend) {
+        if (state.blend)
+            gl_.Enable(GL_BLEND);
+        else
+            gl_.Disable(GL_BLEND);
+        current_.blend = state.blend;
+    }
+    if (state.sourceBlend != current_.sourceBlend || state.destBlend != current_.destBlend) {
+        gl_.BlendFunc(state.sourceBlend, state.destBlend);
+        current_.sourceBlend = state.sourceBlend;
+        current_.destBlend = state.destBlend;
+    }
+}
+
+void GlContext::BindFramebuffer(GLenum target, GLuint framebuffer) {
+    bool draw = target == GL_FRAMEBUFFER || target == GL_DRAW_FRAMEBUFFER;
+    bool read = target == GL_FRAMEBUFFER || target == GL_READ_FRAMEBUFFER;
+    if ((!draw || drawFramebuffer_ == framebuffer) && (!read || readFramebuffer_ == framebuffer))
+        return;
+    MakeCurrent();
+    gl_.BindFramebuffer(target, framebuffer);
+    if (draw) drawFramebuffer_ = framebuffer;
+    if (read) readFramebuffer_ = framebuffer;
+}
+
+void GlContext::BindTexture(GLuint texture) {
+    if (texture == texture_) return;
+    MakeCurrent();
+    gl_.BindTexture(GL_TEXTURE_2D, texture);
+    texture_ = texture;
+}
+
+void GlContext::SetScissor(bool enabled, const std::array<GLint, 4>& box) {
+    MakeCurrent();
+    if (enabled != scissorEnabled_) {
+        if (enabled)
+            gl_.Enable(GL_SCISSOR_TEST);
+        else
+            gl_.Disable(GL_SCISSOR_TEST);
+        scissorEnabled_ = enabled;
+    }
+    if (enabled && box != scissorBox_) {
+        gl_.Scissor(box[0], box[1], box[2], box[3]);
+        scissorBox_ = box;
+    }
+}
+
+void GlContext::SetAlphaWrite(bool enabled) {
+    if (enabled == alphaWrite_) return;
+    MakeCurrent();
+    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, enabled ? GL_TRUE : GL_FALSE);
+    alphaWrite_ = enabled;
+}
+
+void GlContext::SetSwapInterval(int interval) {
+    if (interval == swapInterval_) return;
+    MakeCurrent();
+    SDL_GL_SetSwapInterval(interval);
+    swapInterval_ = interval;
+}
+
+} // namespace d3d9::gl

@@ -1,0 +1,111 @@
+// What the devices of one window share: its OpenGL context with the functions, the one shader
+// program, the vertex stream, the GL state as last set (so unchanged state costs nothing),
+// and the batch of vertices waiting to be drawn.
+#pragma once
+
+#include "platform/d3d9/D3D9.h"
+#include "platform/d3d9/gl/GlFunctions.h"
+#include "platform/d3d9/state/RefCounted.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct SDL_Window;
+
+namespace d3d9::gl {
+
+// A vertex as the shader reads it: the position in Direct3D's clip space (0 <= z <= w).
+struct GlVertex {
+    float x, y, z, w;
+    D3DCOLOR color;
+    float u, v;
+};
+
+// Stage 0 of the texture stages: an operation and its two arguments, Direct3D's numbers.
+struct StageOp {
+    DWORD op = D3DTOP_DISABLE, arg1 = D3DTA_TEXTURE, arg2 = D3DTA_CURRENT;
+    bool operator==(const StageOp&) const = default;
+};
+
+// Everything one GL draw depends on. Consecutive draws with equal state become one draw.
+struct DrawState {
+    GLuint framebuffer = 0;
+    GLsizei width = 0, height = 0; // of the framebuffer
+    bool writeAlpha = true;        // false for back buffers without alpha
+    GLenum mode = GL_TRIANGLES;
+    IDirect3DTexture9* texture = nullptr; // a GlTexture of this context, or none
+    GLint magFilter = GL_NEAREST, minFilter = GL_NEAREST, wrapU = GL_REPEAT, wrapV = GL_REPEAT;
+    StageOp color, alpha;
+    D3DCOLOR factor = 0;
+    bool blend = false;
+    GLenum sourceBlend = GL_ONE, destBlend = GL_ZERO;
+    bool scissor = false;
+    std::array<GLint, 4> scissorBox{}; // GL's x, y, width, height
+    bool operator==(const DrawState&) const = default;
+};
+
+class GlContext {
+public:
+    // The context of a window, shared by everything made on it; null without an OpenGL 3.3
+    // core context or when a function is missing.
+    static std::shared_ptr<GlContext> Of(HWND window);
+    ~GlContext();
+    GlContext(const GlContext&) = delete;
+    GlContext& operator=(const GlContext&) = delete;
+
+    // Makes the context current; every call below does so itself.
+    void MakeCurrent() const;
+    const GlFunctions& gl() const { return gl_; }
+    SDL_Window* Window() const { return window_; }
+
+    // Queues a draw; what is queued is drawn first when the state differs.
+    void Submit(const DrawState& state, const GlVertex* vertices, size_t count);
+    void Flush();
+    // Forgets what is queued for a framebuffer that is going away.
+    void Discard(GLuint framebuffer);
+
+    // GL state, set only when it differs from the last value set.
+    void BindFramebuffer(GLenum target, GLuint framebuffer);
+    void BindTexture(GLuint texture);
+    GLuint BoundTexture() const { return texture_; }
+    void SetScissor(bool enabled, const std::array<GLint, 4>& box);
+    void SetAlphaWrite(bool enabled);
+    void SetSwapInterval(int interval);
+
+    uint64_t DrawCalls() const { return drawCalls_; }
+
+private:
+    GlContext(SDL_Window* window, void* context) : window_(window), context_(context) {}
+    bool Build();
+    GLuint Compile(GLenum kind, const char* source);
+    void Apply(const DrawState& state);
+    void ApplySampler(const DrawState& state);
+    void ApplyStages(const DrawState& state);
+    void ApplyBlend(const DrawState& state);
+    void ApplyTarget(const DrawState& state);
+    GLint Stream(size_t count); // copies the queue into the stream; its first vertex there
+
+    SDL_Window* window_;
+    void* context_;
+    GlFunctions gl_;
+    GLuint program_ = 0, vertexArray_ = 0, buffer_ = 0, sampler_ = 0;
+    GLint uniformTextured_ = -1, uniformColor_ = -1, uniformAlpha_ = -1, uniformFactor_ = -1,
+          uniformShift_ = -1;
+    size_t bufferCapacity_ = 0, bufferUsed_ = 0; // in vertices
+
+    DrawState queuedState_;
+    ComPtr<IDirect3DTexture9> queuedTexture_; // kept alive until it has been drawn
+    std::vector<GlVertex> queue_;
+
+    // What GL holds now; Build sets GL to these values.
+    DrawState current_;
+    GLuint drawFramebuffer_ = 0, readFramebuffer_ = 0, texture_ = 0;
+    bool scissorEnabled_ = false, alphaWrite_ = true;
+    std::array<GLint, 4> scissorBox_{};
+    int swapInterval_ = -1;
+    uint64_t drawCalls_ = 0;
+};
+
+} // namespace d3d9::gl

@@ -1,0 +1,425 @@
+// Pixels of the OpenGL device, read back from its back buffer, against what Direct3D 9 draws.
+#include "test_d3d9_support.h"
+
+#include "platform/d3d9/gl/GlDevice.h"
+
+#include <functional>
+
+using namespace d3d9test;
+
+namespace {
+
+constexpr D3DCOLOR kBlack = 0xFF000000, kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+
+// Columns (or rows) that a span of a quad covers, as [first, last]; -1, -1 for none.
+std::pair<int, int> Covered(const std::vector<D3DCOLOR>& row, D3DCOLOR color) {
+    int first = -1, last = -1;
+    for (int i = 0; i < int(row.size()); ++i)
+        if (row[size_t(i)] == color) {
+            if (first < 0) first = i;
+            last = i;
+        }
+    return {first, last};
+}
+
+std::vector<D3DCOLOR> Row(const std::vector<D3DCOLOR>& pixels, UINT width, int y) {
+    return {pixels.begin() + ptrdiff_t(y) * width, pixels.begin() + ptrdiff_t(y + 1) * width};
+}
+
+std::vector<D3DCOLOR> Column(const std::vector<D3DCOLOR>& pixels, UINT width, int x) {
+    std::vector<D3DCOLOR> column;
+    for (size_t i = size_t(x); i < pixels.size(); i += width) column.push_back(pixels[i]);
+    return column;
+}
+
+} // namespace
+
+// Direct3D 9 puts pixel centres at integer coordinates and fills the pixels whose centres lie
+// inside, with the left and top edges inside and the right and bottom edges outside.
+TEST_F(GlDeviceTest, CoversThePixelsDirect3DCovers) {
+    struct Case {
+        float from, to;
+        int first, last;
+    } cases[] = {
+        {10.5f, 109.5f, 11, 109}, // a sprite's quad, inset by half a pixel
+        {10, 20, 10, 19},         // edges through pixel centres
+        {9.9f, 10.1f, 10, 10},    // a sliver around one centre
+        {10.2f, 10.8f, -1, -1},   // a sliver between two centres
+    };
+    for (const Case& c : cases) {
+        Fill(kBlack);
+        device_->BeginScene();
+        DrawStrip(device_.get(), Quad(c.from, c.from - 5, c.to, c.to - 5, kRed));
+        device_->EndScene();
+        std::vector<D3DCOLOR> pixels = Pixels();
+        int middle = int((c.from + c.to) / 2);
+        EXPECT_EQ(Covered(Row(pixels, kWidth, middle - 5), kRed), std::make_pair(c.first, c.last))
+            << "across " << c.from << " to " << c.to;
+        EXPECT_EQ(Covered(Column(pixels, kWidth, middle), kRed),
+                  std::make_pair(c.first < 0 ? -1 : c.first - 5, c.last < 0 ? -1 : c.last - 5))
+            << "down " << c.from << " to " << c.to;
+    }
+}
+
+TEST_F(GlDeviceTest, VertexColoursKeepTheirByteOrder) {
+    Fill(kBlack);
+    device_->BeginScene();
+    DrawStrip(device_.get(), Quad(0, 0, 10, 10, 0xFF102030));
+    device_->EndScene();
+    EXPECT_EQ(Pixel(5, 5), 0xFF102030u); // red 0x10, green 0x20, blue 0x30
+}
+
+// The stage-0 set-ups the renderer uses, with Direct3D's arithmetic: texture (200, 100, 50)
+// at alpha 0x80, vertex colour (128, 255, 64) at alpha 255.
+TEST_F(GlDeviceTest, TextureStagesCombineAsDirect3D) {
+    ComPtr<IDirect3DTexture9> texture =
+        Texture(device_.get(), 2, 2, std::vector<D3DCOLOR>(4, 0x80C86432));
+    auto stage = [](DWORD colorOp, DWORD arg1, DWORD arg2, DWORD alphaOp) {
+        return [=](IDirect3DDevice9* d) {
+            d->SetTextureStageState(0, D3DTSS_COLOROP, colorOp);
+            d->SetTextureStageState(0, D3DTSS_COLORARG1, arg1);
+            d->SetTextureStageState(0, D3DTSS_COLORARG2, arg2);
+            d->SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOp);
+        };
+    };
+    auto blend = [](DWORD source, DWORD dest) {
+        return [=](IDirect3DDevice9* d) {
+            d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+            d->SetRenderState(D3DRS_SRCBLEND, source);
+            d->SetRenderState(D3DRS_DESTBLEND, dest);
+        };
+    };
+    using Setup = std::function<void(IDirect3DDevice9*)>;
+    struct Case {
+        const char* name;
+        std::vector<Setup> setup;
+        D3DCOLOR background, vertex;
+        int draws;
+        D3DCOLOR expected;
+    } cases[] = {
+        {"the device's own stage: texture, alpha of the texture",
+         {},
+         kBlack,
+         0xFF80FF40,
+         1,
+         0xFF64640D},
+        {"texture times vertex colour",
+         {stage(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE)},
+         kBlack,
+         0xFF80FF40,
+         1,
+         0xFF64640D},
+        {"vertex colour times texture",
+         {stage(D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_MODULATE)},
+         kBlack,
+         0xFF80FF40,
+         1,
+         0xFF64640D},
+        {"texture factor in the texture's shape",
+         {stage(D3DTOP_ADD, D3DTA_TEMP, D3DTA_TFACTOR, D3DTOP_MODULATE),
+          [](IDirect3DDevice9* d) { d->SetRenderState(D3DRS_TEXTUREFACTOR, 0x00204080); },
+          blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA)},
+         kBlack,
+         0xFFFFFFFF,
+         1,
+         0xFF102040},
+        {"alpha blending",
+         {blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA)},
+         kBlue,
+         0xFFFFFFFF,
+         1,
+         0xFF643298},
+        {"additive blending, twice",
+         {stage(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE),
+          blend(D3DBLEND_SRCALPHA, D3DBLEND_ONE)},
+         0xFF404040,
+         0xFFFFFFFF,
+         2,
+         0xFFFFA472},
+        {"alpha 0 leaves the target",
+         {stage(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE),
+          blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA)},
+         kBlue,
+         0x00FFFFFF,
+         1,
+         kBlue},
+        {"no texture reads as opaque white",
+         {stage(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE),
+          [](IDirect3DDevice9* d) { d->SetTexture(0, nullptr); }},
+         kBlack,
+         0xFF80FF40,
+         1,
+         0xFF80FF40},
+    };
+    for (const Case& c : cases) {
+        D3DPRESENT_PARAMETERS params = Windowed(window_, kWidth, kHeight);
+        ASSERT_EQ(device_->Reset(&params), D3D_OK);
+        D3DMATRIX projection = PixelProjection(kWidth, kHeight);
+        device_->SetTransform(D3DTS_PROJECTION, &projection);
+        device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device_->SetTexture(0, texture.get());
+        for (const Setup& setup : c.setup) setup(device_.get());
+        Fill(c.background);
+        device_->BeginScene();
+        for (int i = 0; i < c.draws; ++i) DrawStrip(device_.get(), Quad(0, 0, 10, 10, c.vertex));
+        device_->EndScene();
+        EXPECT_TRUE(Near(Pixel(5, 5), c.expected)) << c.name << ": " << std::hex << Pixel(5, 5);
+    }
+}
+
+TEST_F(GlDeviceTest, LightingAndCullingKeepTheirDefaults) {
+    D3DPRESENT_PARAMETERS params = Windowed(window_, kWidth, kHeight);
+    ASSERT_EQ(device_->Reset(&params), D3D_OK); // lighting on, counter-clockwise culled
+    D3DMATRIX projection = PixelProjection(kWidth, kHeight);
+    device_->SetTransform(D3DTS_PROJECTION, &projection);
+    Fill(kBlue);
+    device_->BeginScene();
+    // On the screen (Y down) the first runs clockwise, the second counter-clockwise.
+    ComPtr<IDirect3DVertexBuffer9> triangles = Buffer(device_.get(), {{0, 0, 1, 0xFFFFFFFF},
+                                                                      {20, 0, 1, 0xFFFFFFFF},
+                                                                      {0, 20, 1, 0xFFFFFFFF},
+                                                                      {40, 0, 1, 0xFFFFFFFF},
+                                                                      {40, 20, 1, 0xFFFFFFFF},
+                                                                      {60, 0, 1, 0xFFFFFFFF}});
+    device_->SetFVF(kVertexFvf);
+    device_->SetStreamSource(0, triangles.get(), 0, sizeof(FvfVertex));
+    device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
+    device_->EndScene();
+    EXPECT_EQ(Pixel(5, 5), kBlack); // lit without lights: black
+    EXPECT_EQ(Pixel(45, 5), kBlue); // culled
+}
+
+TEST_F(GlDeviceTest, ScissorKeepsLeftAndTopAndDropsRightAndBottom) {
+    Fill(kBlack);
+    RECT scissor{10, 20, 30, 40};
+    device_->SetScissorRect(&scissor);
+    device_->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+    device_->BeginScene();
+    DrawStrip(device_.get(), Quad(0, 0, float(kWidth), float(kHeight), kRed));
+    device_->EndScene();
+    std::vector<D3DCOLOR> pixels = Pixels();
+    EXPECT_EQ(Covered(Row(pixels, kWidth, 25), kRed), std::make_pair(10, 29));
+    EXPECT_EQ(Covered(Column(pixels, kWidth, 15), kRed), std::make_pair(20, 39));
+
+    // Clear keeps to the scissor rectangle too; an inverted one lets nothing through.
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1, 0);
+    RECT inverted{30, 40, 10, 20};
+    device_->SetScissorRect(&inverted);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1, 0);
+    device_->BeginScene();
+    DrawStrip(device_.get(), Quad(0, 0, float(kWidth), float(kHeight), kBlack));
+    device_->EndScene();
+    pixels = Pixels();
+    EXPECT_EQ(Covered(Row(pixels, kWidth, 25), kBlue), std::make_pair(10, 29));
+    EXPECT_EQ(Covered(Column(pixels, kWidth, 15), kBlue), std::make_pair(20, 39));
+}
+
+// A texture of two texels, black and white, over 8 pixels at twice its width: each pixel
+// centre samples a quarter or three quarters into a texel.
+TEST_F(GlDeviceTest, FiltersAndAddressesAsSet) {
+    ComPtr<IDirect3DTexture9> texture = Texture(device_.get(), 2, 1, {0xFF000000, 0xFFFFFFFF});
+    struct Case {
+        DWORD filter, address;
+        std::vector<int> grey; // green channel of pixels 0 to 7
+    } cases[] = {
+        {D3DTEXF_POINT, D3DTADDRESS_WRAP, {0, 0, 255, 255, 0, 0, 255, 255}},
+        {D3DTEXF_NONE, D3DTADDRESS_CLAMP, {0, 0, 255, 255, 255, 255, 255, 255}},
+        {D3DTEXF_LINEAR, D3DTADDRESS_WRAP, {64, 64, 191, 191, 64, 64, 191, 191}},
+        {D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, {0, 64, 191, 255, 255, 255, 255, 255}},
+        {D3DTEXF_POINT, D3DTADDRESS_MIRROR, {0, 0, 255, 255, 255, 255, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        device_->SetTexture(0, texture.get());
+        device_->SetSamplerState(0, D3DSAMP_MAGFILTER, c.filter);
+        device_->SetSamplerState(0, D3DSAMP_MINFILTER, c.filter);
+        device_->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
+        Fill(kBlue);
+        device_->BeginScene();
+        DrawStrip(device_.get(), Quad(-0.5f, -0.5f, 7.5f, 0.5f, 0xFFFFFFFF, 0, 0, 2, 1));
+        device_->EndScene();
+        std::vector<D3DCOLOR> pixels = Pixels();
+        std::vector<int> grey;
+        for (int x = 0; x < 8; ++x) grey.push_back(int((pixels[size_t(x)] >> 8) & 0xFF));
+        for (int x = 0; x < 8; ++x)
+            EXPECT_NEAR(grey[size_t(x)], c.grey[size_t(x)], 1)
+                << "filter " << c.filter << " address " << c.address << " pixel " << x;
+    }
+}
+
+// Draws queued for a batch show a texture and a vertex buffer as they were at the draw.
+TEST_F(GlDeviceTest, DrawsKeepWhatTheyReadWhenItChangesLater) {
+    ComPtr<IDirect3DTexture9> texture = Texture(device_.get(), 1, 1, {kRed});
+    ComPtr<IDirect3DVertexBuffer9> buffer = Buffer(device_.get(), Quad(0, 0, 10, 10, 0xFFFFFFFF));
+    device_->SetTexture(0, texture.get());
+    device_->SetFVF(kVertexFvf);
+    device_->SetStreamSource(0, buffer.get(), 0, sizeof(FvfVertex));
+    Fill(kBlack);
+    device_->BeginScene();
+    device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    std::vector<FvfVertex> moved = Quad(20, 0, 30, 10, 0xFFFFFFFF);
+    void* data = nullptr;
+    buffer->Lock(0, 0, &data, 0);
+    std::memcpy(data, moved.data(), 96);
+    buffer->Unlock();
+    D3DLOCKED_RECT locked;
+    texture->LockRect(0, &locked, nullptr, 0);
+    *static_cast<D3DCOLOR*>(locked.pBits) = kBlue;
+    texture->UnlockRect(0);
+    device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    device_->EndScene();
+    EXPECT_EQ(Pixel(5, 5), kRed);
+    EXPECT_EQ(Pixel(25, 5), kBlue);
+}
+
+// A scene of every kind of draw and state change, drawn batched and one draw at a time.
+TEST_F(GlDeviceTest, BatchingDrawsTheSamePixelsWithFewerDraws) {
+    ComPtr<IDirect3DTexture9> a =
+        Texture(device_.get(), 2, 2, {kRed, kBlue, 0x80FFFFFF, 0x00000000});
+    ComPtr<IDirect3DTexture9> b = Texture(device_.get(), 1, 1, {0xC000FF00});
+    ComPtr<ID3DXFont> font;
+    {
+        ID3DXFont* made = nullptr;
+        ASSERT_EQ(D3DXCreateFontW(device_.get(), 20, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET,
+                                  OUT_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, u"", &made),
+                  D3D_OK);
+        font = ComPtr<ID3DXFont>::Adopt(made);
+    }
+    ComPtr<IDirect3DVertexBuffer9> sprite =
+        Buffer(device_.get(), Quad(0.5f, 0.5f, 15.5f, 11.5f, 0));
+    auto scene = [&] {
+        Fill(0xFF202020);
+        device_->BeginScene();
+        device_->SetFVF(kVertexFvf);
+        device_->SetStreamSource(0, sprite.get(), 0, sizeof(FvfVertex));
+        for (int i = 0; i < 40; ++i) {
+            // One buffer refilled for every sprite, as the renderer does.
+            std::vector<FvfVertex> quad =
+                Quad(0.5f, 0.5f, 15.5f, 11.5f, D3DCOLOR_ARGB(255 - i * 5, 255, 128 + i, 64));
+            void* data = nullptr;
+            sprite->Lock(0, 0, &data, 0);
+            std::memcpy(data, quad.data(), 96);
+            sprite->Unlock();
+            D3DXMATRIX world, turn;
+            D3DXMatrixRotationZ(&turn, float(i) * 0.3f);
+            D3DXMatrixTranslation(&world, float(i % 8) * 15, float(i / 8) * 17, 0);
+            D3DXMatrixMultiply(&world, &turn, &world);
+            device_->SetTransform(D3DTS_WORLD, &world);
+            device_->SetTexture(0, i % 7 == 3 ? b.get() : a.get());
+            device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+            device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+            device_->SetRenderState(D3DRS_DESTBLEND,
+                                    i % 5 == 1 ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
+            device_->SetTextureStageState(0, D3DTSS_COLOROP,
+                                          i % 6 == 2 ? D3DTOP_ADD : D3DTOP_MODULATE);
+            device_->SetTextureStageState(0, D3DTSS_COLORARG1,
+                                          i % 6 == 2 ? D3DTA_TEMP : D3DTA_TEXTURE);
+            device_->SetTextureStageState(0, D3DTSS_COLORARG2,
+                                          i % 6 == 2 ? D3DTA_TFACTOR : D3DTA_DIFFUSE);
+            device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+            device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0x00FF8000);
+            device_->SetSamplerState(0, D3DSAMP_MAGFILTER,
+                                     i % 4 == 0 ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+            RECT clip{i, 0, 100, 80};
+            device_->SetScissorRect(&clip);
+            device_->SetRenderState(D3DRS_SCISSORTESTENABLE, i % 9 == 4);
+            device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+            device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+            device_->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+            D3DXMATRIX identity;
+            device_->SetTransform(D3DTS_WORLD, D3DXMatrixIdentity(&identity));
+            if (i % 10 == 9) {
+                RECT at{2, 60 + i / 10, 0, 0};
+                font->DrawTextA(nullptr, "Batch", -1, &at, DT_NOCLIP, 0xC0FFFF00);
+                ComPtr<IDirect3DVertexBuffer9> line =
+                    Buffer(device_.get(), {{0, float(i), 1, kBlue}, {float(kWidth), 90, 1, kRed}});
+                device_->SetTexture(0, nullptr);
+                device_->SetStreamSource(0, line.get(), 0, sizeof(FvfVertex));
+                device_->DrawPrimitive(D3DPT_LINESTRIP, 0, 1);
+                device_->SetStreamSource(0, sprite.get(), 0, sizeof(FvfVertex));
+            }
+        }
+        device_->EndScene();
+    };
+    auto* gl = static_cast<d3d9::gl::GlDevice*>(device_.get());
+    uint64_t start = gl->DrawCalls();
+    scene();
+    std::vector<D3DCOLOR> batched = Pixels();
+    uint64_t batchedDraws = gl->DrawCalls() - start;
+
+    gl->SetBatching(false);
+    start = gl->DrawCalls();
+    scene();
+    std::vector<D3DCOLOR> oneByOne = Pixels();
+    uint64_t oneByOneDraws = gl->DrawCalls() - start;
+
+    EXPECT_TRUE(batched == oneByOne);
+    EXPECT_LT(batchedDraws, oneByOneDraws);
+    EXPECT_NE(std::count(batched.begin(), batched.end(), 0xFF202020u), ptrdiff_t(batched.size()));
+}
+
+TEST_F(GlDeviceTest, OneStateGivesOneDrawPerScene) {
+    ComPtr<IDirect3DTexture9> texture = Texture(device_.get(), 1, 1, {kRed});
+    device_->SetTexture(0, texture.get());
+    auto* gl = static_cast<d3d9::gl::GlDevice*>(device_.get());
+    device_->BeginScene();
+    uint64_t start = gl->DrawCalls();
+    for (int i = 0; i < 100; ++i)
+        DrawStrip(device_.get(), Quad(float(i), 0, float(i) + 5, 5, kRed));
+    EXPECT_EQ(gl->DrawCalls(), start); // still queued
+    device_->EndScene();
+    EXPECT_EQ(gl->DrawCalls(), start + 1);
+}
+
+TEST_F(GlDeviceTest, ResetMakesANewBackBuffer) {
+    Fill(kRed);
+    D3DPRESENT_PARAMETERS params = Windowed(window_, 40, 30);
+    ASSERT_EQ(device_->Reset(&params), D3D_OK);
+    std::vector<D3DCOLOR> pixels;
+    UINT width = 0, height = 0;
+    ASSERT_EQ(device_->ReadBackBuffer(&pixels, &width, &height), D3D_OK);
+    EXPECT_EQ(width, 40u);
+    EXPECT_EQ(height, 30u);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), kBlack), 40 * 30);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST_F(GlDeviceTest, BackBufferWithoutAlphaStaysOpaque) {
+    Fill(0x20FF0000);
+    EXPECT_EQ(Pixel(0, 0), kRed);
+    Open(16, 16, D3DFMT_A8R8G8B8);
+    Fill(0x20FF0000);
+    EXPECT_EQ(Pixel(0, 0), 0x20FF0000u);
+}
+
+TEST_F(GlDeviceTest, FullScreenTakesTheBackBufferAsked) {
+    D3DDISPLAYMODE desktop;
+    ASSERT_EQ(d3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop), D3D_OK);
+    D3DPRESENT_PARAMETERS params = Windowed(window_, desktop.Width, desktop.Height, desktop.Format);
+    params.Windowed = FALSE;
+    params.SwapEffect = D3DSWAPEFFECT_FLIP;
+    ASSERT_EQ(device_->Reset(&params), D3D_OK);
+    std::vector<D3DCOLOR> pixels;
+    UINT width = 0, height = 0;
+    ASSERT_EQ(device_->ReadBackBuffer(&pixels, &width, &height), D3D_OK);
+    EXPECT_EQ(width, desktop.Width);
+    EXPECT_EQ(height, desktop.Height);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST(GlDirect3D, ListsTheDesktopModeAmongItsModes) {
+    ComPtr<IDirect3D9> d3d = ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(0x8000001F));
+    ASSERT_TRUE(d3d);
+    EXPECT_GE(d3d->GetAdapterCount(), 1u);
+    D3DDISPLAYMODE desktop;
+    ASSERT_EQ(d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop), D3D_OK);
+    EXPECT_GT(desktop.Width, 0u);
+    bool listed = false;
+    for (UINT i = 0; i < d3d->GetAdapterModeCount(0, desktop.Format); ++i) {
+        D3DDISPLAYMODE mode;
+        ASSERT_EQ(d3d->EnumAdapterModes(0, desktop.Format, i, &mode), D3D_OK);
+        listed = listed || mode == desktop;
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(Direct3DCreate9(30), nullptr);
+}
