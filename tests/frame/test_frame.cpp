@@ -153,7 +153,8 @@ protected:
         renderer->RequestedHeight = 768;
         renderer->GameWidth = 800;
         renderer->GameHeight = 600;
-        renderer->g_pd3dDevice = &device;
+        device = new RecordingDevice();
+        renderer->g_pd3dDevice = d3d9::ComPtr<IDirect3DDevice9>::Adopt(device);
         host->SurfaceEngine = std::move(renderer);
     }
     void TearDown() override {
@@ -176,21 +177,22 @@ protected:
 
     TestLog log;
     RecordingAudio audio;
-    RecordingDevice device;
+    RecordingDevice* device = nullptr; // owned by the renderer
     RecordingHost* host = nullptr;
     ScriptedRenderer* renderer = nullptr;
     std::unique_ptr<CD3DGame> game;
 };
 
 TEST_F(FrameStep, NoDeviceSkipsTestAndHost) {
-    renderer->g_pd3dDevice = nullptr;
+    auto keep = d3d9::ComPtr<IDirect3DDevice9>::Share(device);
+    renderer->g_pd3dDevice = {};
     EXPECT_EQ(game->Render3DEnvironment(), S_OK);
     EXPECT_TRUE(host->calls.empty());
-    EXPECT_EQ(device.cooperativeLevelTests, 0);
+    EXPECT_EQ(device->cooperativeLevelTests, 0);
 }
 
 TEST_F(FrameStep, LostDeviceThenResetThenUsable) {
-    device.cooperativeLevels = {
+    device->cooperativeLevels = {
         D3D_OK, D3DERR_DEVICELOST, D3DERR_DEVICELOST, D3DERR_DEVICENOTRESET, D3D_OK, D3D_OK};
     for (int i = 0; i < 6; ++i) game->Render3DEnvironment();
     EXPECT_EQ(host->calls,
@@ -204,14 +206,14 @@ TEST_F(FrameStep, LostDeviceThenResetThenUsable) {
 }
 
 TEST_F(FrameStep, UnlistedFailureLogsNothingAndRecreates) {
-    device.cooperativeLevels = {HRESULT(0x88760001u)};
+    device->cooperativeLevels = {HRESULT(0x88760001u)};
     EXPECT_EQ(game->Render3DEnvironment(), S_OK);
     EXPECT_EQ(renderer->calls.size(), 2u);
     EXPECT_TRUE(LoggedErrors().empty());
 }
 
 TEST_F(FrameStep, FailedRecreationTriesAgainNextStep) {
-    device.cooperativeLevels = {D3DERR_DEVICENOTRESET, D3DERR_DEVICENOTRESET, D3D_OK};
+    device->cooperativeLevels = {D3DERR_DEVICENOTRESET, D3DERR_DEVICENOTRESET, D3D_OK};
     renderer->recreations = {E_FAIL, S_OK};
     EXPECT_EQ(game->Render3DEnvironment(), 1);
     EXPECT_TRUE(host->calls.empty());
@@ -224,7 +226,7 @@ TEST_F(FrameStep, FailedRecreationTriesAgainNextStep) {
 }
 
 TEST_F(FrameStep, RendererReplacedByTheScriptsGetsTheGameSize) {
-    device.cooperativeLevels = {D3DERR_DEVICENOTRESET};
+    device->cooperativeLevels = {D3DERR_DEVICENOTRESET};
     auto replacement = std::make_unique<ScriptedRenderer>();
     ScriptedRenderer* fresh = replacement.get();
     fresh->GameWidth = 640;

@@ -1,0 +1,205 @@
+#include "renderer/KelTextureEngine3D.h"
+
+#include "core/KelLogEngine.h"
+#include "platform/fs/Path.h"
+
+namespace {
+
+const char* const kTextures = "Textures\\";
+const char* const kSplash = "Splash\\";
+
+std::unique_ptr<std::string> ReadStream(const std::string& name) {
+    auto stream = std::make_unique<std::string>();
+    if (fsys::FileExists(name)) fsys::ReadWholeFile(name, *stream);
+    return stream;
+}
+
+} // namespace
+
+void TKelSurfaceEngine3D::AddTexture(const std::string& Name) {
+    TTexture texture;
+    texture.Name = Name;
+    texture.Stream = ReadStream(kTextures + Name);
+    Textures.push_back(std::move(texture));
+    TextureHash.SetValue(Name, int32_t(Textures.size()) - 1);
+}
+
+HRESULT TKelSurfaceEngine3D::CreateFromStream(TTexture& Texture, D3DFORMAT Format) {
+    if (!g_pd3dDevice || !Texture.Stream) return E_FAIL;
+    IDirect3DTexture9* made = nullptr;
+    const std::string& bytes = *Texture.Stream;
+    HRESULT hr =
+        Format == D3DFMT_UNKNOWN
+            ? D3DXCreateTextureFromFileInMemory(g_pd3dDevice.get(), bytes.data(),
+                                                UINT(bytes.size()), &made)
+            : D3DXCreateTextureFromFileInMemoryEx(
+                  g_pd3dDevice.get(), bytes.data(), UINT(bytes.size()), 0, 0, 0, 0, Format,
+                  D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_FILTER_NONE, 0, nullptr, nullptr, &made);
+    Texture.Texture = d3d9::ComPtr<IDirect3DTexture9>::Adopt(made);
+    if (SUCCEEDED(hr)) Texture.Loaded = true;
+    return hr;
+}
+
+void TKelSurfaceEngine3D::CreateSufaceFromTexture(const std::string& SurfaceName,
+                                                  const std::string& TextureName,
+                                                  const TRect& SrcRect, bool LoadNow, bool Rotated,
+                                                  D3DFORMAT Format, bool FreeStream) {
+    if (FindSurface(SurfaceName) != -1) return;
+    TKelSurface surface;
+    surface.Name = SurfaceName;
+    surface.TextureName = TextureName;
+    surface.Rotated = Rotated;
+
+    std::string path = DataPath + kTextures + TextureName;
+    int32_t t = FindTexture(TextureName);
+    bool splash = false;
+    if (t == -1) {
+        TTexture texture;
+        texture.Name = TextureName;
+        texture.Format = Format;
+        if (fsys::FileExists(path)) {
+            texture.Stream = ReadStream(path);
+        } else if (fsys::FileExists(kSplash + TextureName)) {
+            texture.Stream = ReadStream(kSplash + TextureName);
+            splash = true;
+        } else {
+            texture.Stream = std::make_unique<std::string>();
+            LogEngine->AddWarning("CreateSufaceFromTexture file data\\Textures\\" + TextureName +
+                                  " not exists");
+        }
+        Textures.push_back(std::move(texture));
+        t = int32_t(Textures.size()) - 1;
+        TextureHash.SetValue(TextureName, t);
+        TTexture& record = Textures.back();
+        if (LoadNow && g_pd3dDevice) {
+            HRESULT hr = E_FAIL;
+            if (PreLoadInMemory && Format != D3DFMT_UNKNOWN) {
+                hr = CreateFromStream(record, Format);
+            } else {
+                IDirect3DTexture9* made = nullptr;
+                hr = D3DXCreateTextureFromFileA(g_pd3dDevice.get(), path.c_str(), &made);
+                record.Texture = d3d9::ComPtr<IDirect3DTexture9>::Adopt(made);
+                if (SUCCEEDED(hr)) record.Loaded = true;
+            }
+            // The bytes go only after a load succeeded: a picture found only under
+            // "Splash\" still needs them for the second attempt.
+            if (PreLoadInMemory && FreeStream && SUCCEEDED(hr)) record.Stream.reset();
+        }
+    }
+
+    TTexture& texture = Textures[size_t(t)];
+    if (LoadNow && !texture.Loaded && g_pd3dDevice) {
+        if (PreLoadInMemory) {
+            if (!texture.Stream) texture.Stream = ReadStream(path);
+            if (SUCCEEDED(CreateFromStream(texture, Format)) && FreeStream) texture.Stream.reset();
+        } else {
+            IDirect3DTexture9* made = nullptr;
+            HRESULT hr = D3DXCreateTextureFromFileA(g_pd3dDevice.get(),
+                                                    (kTextures + texture.Name).c_str(), &made);
+            texture.Texture = d3d9::ComPtr<IDirect3DTexture9>::Adopt(made);
+            if (SUCCEEDED(hr)) texture.Loaded = true;
+        }
+        D3DSURFACE_DESC desc;
+        if (texture.Texture && SUCCEEDED(texture.Texture->GetLevelDesc(0, &desc))) {
+            texture.Width = int32_t(desc.Width);
+            texture.Height = int32_t(desc.Height);
+        } else {
+            texture.Width = texture.Height = 0;
+        }
+    }
+
+    surface.TextureIndex = t;
+    surface.SrcRect = splash ? TRect{0, 0, texture.Width, texture.Height} : SrcRect;
+    surface.Width = surface.SrcRect.Right - surface.SrcRect.Left;
+    surface.Height = surface.SrcRect.Bottom - surface.SrcRect.Top;
+    if (!CreateQuadBuffer(surface)) return; // no surface without its buffer
+    bool loaded = texture.Loaded;
+    Surfaces.push_back(std::move(surface));
+    SurfaceHash.SetValue(SurfaceName, int32_t(Surfaces.size()) - 1);
+    if (loaded) SetVBForSurfaces(Surfaces.back(), nullptr);
+}
+
+bool TKelSurfaceEngine3D::CreateQuadBuffer(TKelSurface& Surface) {
+    if (!g_pd3dDevice) return false;
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    if (FAILED(g_pd3dDevice->CreateVertexBuffer(4 * sizeof(TVertex), 0, kVertexFvf, D3DPOOL_MANAGED,
+                                                &buffer, nullptr)) ||
+        !buffer)
+        return false;
+    Surface.VB = d3d9::ComPtr<IDirect3DVertexBuffer9>::Adopt(buffer);
+    return true;
+}
+
+int32_t TKelSurfaceEngine3D::FindSurface(const std::string& Name) const {
+    if (Surfaces.empty()) return -1;
+    int32_t bucket = 0, index = 0;
+    if (!SurfaceHash.Find(Name, bucket, index)) return -1;
+    return SurfaceHash.Buckets[size_t(bucket)][size_t(index)].Value;
+}
+
+int32_t TKelSurfaceEngine3D::FindTexture(const std::string& Name) const {
+    if (Textures.empty()) return -1;
+    int32_t bucket = 0, index = 0;
+    if (!TextureHash.Find(Name, bucket, index)) return -1;
+    return TextureHash.Buckets[size_t(bucket)][size_t(index)].Value;
+}
+
+void TKelSurfaceEngine3D::GetSurfaceSize(const std::string& Name, TPoint& Size) const {
+    int32_t i = FindSurface(Name);
+    if (i != -1) Size = {Surfaces[size_t(i)].Width, Surfaces[size_t(i)].Height};
+}
+
+void TKelSurfaceEngine3D::DeleteSurface(const std::string& Name) {
+    int32_t i = FindSurface(Name);
+    if (i == -1) return;
+    // The texture the surface was made on, by its index (a later AddTexture of the same name
+    // would make the name point elsewhere).
+    int32_t t = Surfaces[size_t(i)].TextureIndex;
+    if (size_t(i) + 1 != Surfaces.size()) Surfaces[size_t(i)] = std::move(Surfaces.back());
+    Surfaces.pop_back();
+    SurfaceHash.Remove(Name);
+    if (size_t(i) < Surfaces.size()) SurfaceHash.SetValue(Surfaces[size_t(i)].Name, i);
+
+    if (t < 0 || size_t(t) >= Textures.size()) return;
+    TTexture& texture = Textures[size_t(t)];
+    for (const TKelSurface& surface : Surfaces)
+        if (surface.TextureName == texture.Name) return;
+    texture.Texture = {};
+    texture.Loaded = false;
+}
+
+void TKelSurfaceEngine3D::OutText(const std::string& Text, ID3DXFont* Font, int32_t X, int32_t Y,
+                                  uint32_t Color) {
+    if (!Font) return;
+    Font->AddRef(); // held for the length of the call
+    RECT rect{X, Y, 0, 0};
+    Font->DrawTextA(nullptr, Text.c_str(), -1, &rect, DT_NOCLIP, Color);
+    Font->Release();
+}
+
+bool TKelSurfaceEngine3D::LoadTextureLazily(TTexture& Texture) {
+    if (!g_pd3dDevice) return false;
+    if (PreLoadInMemory && !Texture.Stream) {
+        std::string path = DataPath + kTextures + Texture.Name;
+        if (fsys::FileExists(path)) Texture.Stream = ReadStream(path);
+    }
+    if (Texture.Stream) {
+        Texture.Texture = {};
+        // A texture first made 16-bit is made 16-bit again.
+        CreateFromStream(Texture, Texture.Format);
+    }
+    if (!PreLoadInMemory) {
+        Texture.Texture = {};
+        IDirect3DTexture9* made = nullptr;
+        HRESULT hr = D3DXCreateTextureFromFileA(g_pd3dDevice.get(),
+                                                (kTextures + Texture.Name).c_str(), &made);
+        Texture.Texture = d3d9::ComPtr<IDirect3DTexture9>::Adopt(made);
+        // Loaded says whether a texture object is there.
+        Texture.Loaded = SUCCEEDED(hr);
+    }
+    return Texture.Loaded;
+}
+
+void TKelSurfaceEngine3D::WarnOnce(const std::string& Name, const std::string& Text) {
+    if (warned_.insert(Name).second) LogEngine->AddWarning(Text);
+}
