@@ -1,6 +1,7 @@
 #include "core/SFunctions.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 
 bool PointInRect(const TRect& Rect, const TPoint& Point) {
@@ -136,4 +137,18 @@ std::string LinesToText(const std::vector<std::string>& Lines) {
     text.reserve(size);
     for (const std::string& line : Lines) text.append(line).append("\r\n");
     return text;
+}
+
+std::string FloatToStr(double Value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15G", Value);
+    std::string out = text;
+    size_t e = out.find('E');
+    if (e == std::string::npos) return out;
+    // "1E+20" becomes "1E20" and "1E-05" becomes "1E-5".
+    std::string mantissa = out.substr(0, e), exponent = out.substr(e + 1);
+    bool negative = !exponent.empty() && exponent[0] == '-';
+    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.erase(0, 1);
+    exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
+    return mantissa + "E" + (negative ? "-" : "") + exponent;
 }

@@ -54,3 +54,7 @@ std::string BoolToText(bool B);
 std::vector<std::string> TextToLines(std::string_view Text);
 // Every line followed by CR LF.
 std::string LinesToText(const std::vector<std::string>& Lines);
+
+// A number in the general format: up to 15 significant digits, "." as the separator, an
+// exponent ("1E20", "1E-5") only where the plain form would be longer.
+std::string FloatToStr(double Value);

@@ -20,7 +20,8 @@ double ProductOfAlphas() {
     return product;
 }
 
-template <typename Entry> long FirstNamed(const std::vector<Entry>& stack, const std::string& name) {
+template <typename Entry>
+long FirstNamed(const std::vector<Entry>& stack, const std::string& name) {
     for (size_t i = 0; i < stack.size(); ++i)
         if (stack[i].Name == name) return long(i);
     return -1;

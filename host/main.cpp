@@ -205,9 +205,6 @@ void TMainForm::ShowSystemCursor(bool Show) {
 }
 
 void TMainForm::OpenUrlByString(const std::string&) {}
-void TMainForm::AppIdle(CD3DApplication*, bool&) {}
-void TMainForm::Call_A_ChangeResolution() {}
-void TMainForm::ChangeWindowMode() {}
 void TMainForm::FormMouseMove(CD3DApplication*, TShiftState, int32_t, int32_t) {}
 void TMainForm::FormMouseDown(CD3DApplication*, int32_t, TShiftState, int32_t, int32_t) {}
 void TMainForm::FormMouseUp(CD3DApplication*, int32_t, TShiftState, int32_t, int32_t) {}

@@ -109,6 +109,12 @@ public:
     int32_t EvictManagedResources(lua_State* L);
     [[noreturn]] void ErrorGraphicsMode();
 
+    // Drawing.
+    int32_t DrawLine(lua_State* L);
+
+    // Resource loading.
+    int32_t LoadAllTextures(lua_State* L);
+
     // Group and clip stacks.
     int32_t GroupBegin(lua_State* L);
     int32_t GroupEnd(lua_State* L);
@@ -138,8 +144,7 @@ private:
     void DrawBackdrop();
     void DrawOverlay();
     void SendFrameEvent();
-    HRESULT RecreateRenderer(int32_t Width, int32_t Height, int32_t WindowedWidth,
-                             int32_t WindowedHeight);
+    void MakeRenderer(int32_t Width, int32_t Height, int32_t WindowedWidth, int32_t WindowedHeight);
     std::vector<std::string> ReadBundle();
     void ReadGameTitle();
     void AppendSoundLines(std::vector<std::string>& Bundle);

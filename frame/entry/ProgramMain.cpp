@@ -7,7 +7,9 @@
 #include "host/main.h"
 #include "platform/fs/Path.h"
 #include "platform/win/Win.h"
+#include "renderer/KelTextureEngine3D.h"
 
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -16,6 +18,24 @@ std::string ProgramFolder() {
     std::string file = fsys::ProgramFileName();
     size_t slash = file.find_last_of('/');
     return slash == std::string::npos ? "" : file.substr(0, slash);
+}
+
+// With GAME_SCREENSHOT set (a file name), the back buffer as the last frame left it is written
+// there as a binary PPM image when the loop ends, for end-to-end tests.
+void WriteScreenshot(TMainForm* host) {
+    const char* file = std::getenv("GAME_SCREENSHOT");
+    TKelSurfaceEngine3D* engine = host->SurfaceEngine.get();
+    if (!file || !engine || !engine->g_pd3dDevice) return;
+    std::vector<D3DCOLOR> pixels;
+    UINT width = 0, height = 0;
+    if (FAILED(engine->g_pd3dDevice->ReadBackBuffer(&pixels, &width, &height))) return;
+    std::string image = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    for (D3DCOLOR pixel : pixels) {
+        image += char((pixel >> 16) & 0xFF);
+        image += char((pixel >> 8) & 0xFF);
+        image += char(pixel & 0xFF);
+    }
+    fsys::WriteWholeFile(file, image);
 }
 
 void OpenIfPresent(TMainForm* host, const std::string& file) {
@@ -35,6 +55,7 @@ int ProgramMain(int argc, char** argv) {
     if (line.EndAtOnce) Halt(0);
 
     if (SUCCEEDED(game->Create_(nullptr, line.WindowWidth, line.WindowHeight))) game->Run();
+    WriteScreenshot(host);
 
     host->SaveGameBeforeGame();
     OpenIfPresent(host, "Link.url");

@@ -500,6 +500,8 @@ int GetSystemMetrics(int index) {
     return index == SM_CXSCREEN ? mode.w : index == SM_CYSCREEN ? mode.h : 0;
 }
 
+int ScreenPixelsPerInch() { return 96; }
+
 bool GetWorkArea(RECT* rect) {
     SDL_Rect usable;
     if (!EnsureVideo() || SDL_GetDisplayUsableBounds(0, &usable) != 0) return false;

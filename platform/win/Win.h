@@ -185,6 +185,9 @@ LRESULT DispatchMessage(const MSG* msg);
 
 // Screen.
 int GetSystemMetrics(int index);
+// The desktop's logical density. Linux desktops scale in the compositor, so the unscaled 96
+// is what the program sees.
+int ScreenPixelsPerInch();
 bool GetWorkArea(RECT* rect);    // the primary screen less the taskbar
 bool GetTaskbarRect(RECT* rect); // the band of the primary screen outside the work area
 

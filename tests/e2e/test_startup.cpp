@@ -31,8 +31,8 @@ function G_EndGame() io.open("end.txt", "w"):close() end
 )";
 
 RunResult RunUntilInit(const ProgramFolder& folder, std::vector<std::string> arguments = {"-w"}) {
-    return RunGame(folder, {.arguments = arguments, .closeWhenFile = "init.txt",
-                            .closeWhenText = "done"});
+    return RunGame(folder,
+                   {.arguments = arguments, .closeWhenFile = "init.txt", .closeWhenText = "done"});
 }
 
 TEST(Startup, SceneOptionAloneEndsAtOnce) {
@@ -54,9 +54,9 @@ TEST(Startup, WindowSizeThatIsNoIntegerIsAnUnhandledError) {
 TEST(Startup, HeadlessStartAndCloseWritesTheMainLog) {
     ProgramFolder folder;
     folder.Write("data/AllLua.lua", kBundle);
-    RunResult run = RunGame(folder, {.arguments = {"-w"},
-                                     .closeWhenFile = "Log.txt",
-                                     .closeWhenText = "m_bReady:= True"});
+    RunResult run = RunGame(
+        folder,
+        {.arguments = {"-w"}, .closeWhenFile = "Log.txt", .closeWhenText = "m_bReady:= True"});
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     std::string log = folder.Read("Log.txt");
     EXPECT_EQ(log.substr(0, 82), std::string(80, '=') + "\r\n");
@@ -109,8 +109,7 @@ TEST(Startup, NoBundle) {
     ProgramFolder folder;
     RunResult run = RunGame(folder, {.arguments = {"-w"}});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(folder.Read("Log.txt").find(")  data\\AllLua.lua not exist \r\n"),
-              std::string::npos);
+    EXPECT_NE(folder.Read("Log.txt").find(")  data\\AllLua.lua not exist \r\n"), std::string::npos);
 }
 
 TEST(Startup, InitReceivesTheCommandLine) {

@@ -1,0 +1,85 @@
+#include "GameProcess.h"
+#include "Image.h"
+
+#include "core/SFunctions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kEvents = R"(
+function A_Loading() end
+function A_MouseMove() end
+function A_MouseDown() end
+function A_MouseUp() end
+function A_MouseWhell() end
+function A_KeyDown() end
+function A_ChangeResolution() end
+function A_WOptions_OK_MouseUp_fromCode() end
+function A_PauseGame() end
+function G_PauseGame() end
+function G_RePause() end
+function G_EndGame() end
+)";
+
+// Sets a 320 by 240 window, draws a red rectangle and a green line each frame, and writes
+// the times of its first frames.
+const std::string kLines = kEvents + R"(
+times = {}
+function A_Init()
+  local ok, w, h = SetSystemResolution(320, 240, 320, 240)
+  local f = io.open("mode.txt", "w") f:write(tostring(ok), " ", w, " ", h) f:close()
+end
+function A_Update(time)
+  DrawLine(10, 10, 100, 50, 0xFF0000, 255, true)
+  DrawLine(0, 200, 319, 200, 0x00FF00)
+  times[#times + 1] = time
+  if #times == 5 then
+    local f = io.open("frames.txt", "w")
+    for _, t in ipairs(times) do f:write(t, "\n") end
+    f:write("done\n")
+    f:close()
+  end
+end
+)";
+
+TEST(Frames, TheScriptsDrawLinesOnTheBackdrop) {
+    ProgramFolder folder;
+    folder.Write("data/AllLua.lua", kLines);
+    RunResult run = RunGame(folder, {.arguments = {"-w"},
+                                     .environment = {"GAME_SCREENSHOT=shot.ppm"},
+                                     .closeWhenFile = "frames.txt",
+                                     .closeWhenText = "done"});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError << folder.Read("Log.txt");
+    EXPECT_EQ(folder.Read("mode.txt"), "true 320 240");
+
+    std::vector<std::string> lines = TextToLines(folder.Read("frames.txt"));
+    ASSERT_EQ(lines.size(), 6u);
+    for (size_t i = 1; i < 5; ++i)
+        EXPECT_LE(std::stol(lines[i - 1]), std::stol(lines[i])) << "times rise";
+
+    Image shot = Image::FromPpm(folder.Read("shot.ppm"));
+    ASSERT_EQ(shot.width, 320);
+    ASSERT_EQ(shot.height, 240);
+    EXPECT_EQ(shot.At(5, 5), 0x000000u); // the backdrop
+    EXPECT_EQ(shot.At(300, 100), 0x000000u);
+    EXPECT_EQ(shot.At(10, 10), 0xFF0000u);  // the rectangle's top-left pixel
+    EXPECT_EQ(shot.At(99, 49), 0xFF0000u);  // and its bottom-right one
+    EXPECT_EQ(shot.At(100, 30), 0x000000u); // right and bottom edges are outside
+    EXPECT_EQ(shot.At(50, 50), 0x000000u);
+    EXPECT_EQ(shot.At(160, 200), 0x00FF00u); // the line
+    EXPECT_EQ(shot.At(160, 198), 0x000000u);
+}
+
+TEST(Frames, NoResolutionMeansNoDeviceAndNoFrames) {
+    ProgramFolder folder;
+    folder.Write("data/AllLua.lua", kEvents +
+                                        "function A_Init() end\n"
+                                        "function A_Update() io.open('x', 'w'):close() end\n");
+    RunResult run = RunGame(
+        folder, {.arguments = {"-w"}, .closeWhenFile = "Log.txt", .closeWhenText = "m_bReady"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(folder.Exists("x"));
+}
+
+} // namespace
