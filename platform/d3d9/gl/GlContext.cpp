@@ -66,7 +66,9 @@ void main() {
 }
 )";
 
-constexpr size_t kInitialCapacity = 1 << 16; // vertices
+// Vertices the stream holds at first, and the most a batch gathers before it is drawn.
+constexpr size_t kInitialCapacity = 1 << 16;
+constexpr size_t kLargestBatch = 1 << 16;
 
 std::map<void*, std::weak_ptr<GlContext>>& Contexts() {
     static std::map<void*, std::weak_ptr<GlContext>> contexts;
@@ -191,7 +193,8 @@ GlContext::~GlContext() {
 
 void GlContext::Submit(const DrawState& state, const GlVertex* vertices, size_t count) {
     if (count == 0) return;
-    if (!queue_.empty() && !(state == queuedState_)) Flush();
+    if (!queue_.empty() && (!(state == queuedState_) || queue_.size() + count > kLargestBatch))
+        Flush();
     if (queue_.empty()) {
         queuedState_ = state;
         queuedTexture_ = ComPtr<IDirect3DTexture9>::Share(state.texture);

@@ -55,7 +55,8 @@ public:
     GlContext(const GlContext&) = delete;
     GlContext& operator=(const GlContext&) = delete;
 
-    // Makes the context current; every call below does so itself.
+    // Makes the context current; every call below does so itself, and so must every user of
+    // gl() before its own GL calls.
     void MakeCurrent() const;
     const GlFunctions& gl() const { return gl_; }
     SDL_Window* Window() const { return window_; }
