@@ -320,8 +320,8 @@ class IDirect3D9 : public IUnknown {
 public:
     virtual UINT GetAdapterCount() = 0;
     virtual HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) = 0;
-    // The modes of one format, each size and refresh rate once; the current mode is always
-    // among them.
+    // The modes of one format, each size and refresh rate once, in the adapter's order. The
+    // OpenGL object lists SDL's modes and adds the current mode when SDL leaves it out.
     virtual UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) = 0;
     virtual HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode,
                                      D3DDISPLAYMODE* out) = 0;

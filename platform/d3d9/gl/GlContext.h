@@ -86,11 +86,13 @@ private:
     void ApplyStages(const DrawState& state);
     void ApplyBlend(const DrawState& state);
     void ApplyTarget(const DrawState& state);
-    GLint Stream(size_t count); // copies the queue into the stream; its first vertex there
+    // Copies the queue into the stream: its first vertex there, -1 when GL has no room.
+    GLint Stream(size_t count);
 
     SDL_Window* window_;
     void* context_;
     GlFunctions gl_;
+    bool loaded_ = false;
     GLuint program_ = 0, vertexArray_ = 0, buffer_ = 0, sampler_ = 0;
     GLint uniformTextured_ = -1, uniformColor_ = -1, uniformAlpha_ = -1, uniformFactor_ = -1,
           uniformShift_ = -1;
