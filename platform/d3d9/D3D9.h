@@ -111,6 +111,7 @@ enum D3DTRANSFORMSTATETYPE : DWORD {
 
 enum D3DRENDERSTATETYPE : DWORD {
     D3DRS_ZENABLE = 7,
+    D3DRS_LASTPIXEL = 16,
     D3DRS_SRCBLEND = 19,
     D3DRS_DESTBLEND = 20,
     D3DRS_CULLMODE = 22,
@@ -319,8 +320,8 @@ class IDirect3D9 : public IUnknown {
 public:
     virtual UINT GetAdapterCount() = 0;
     virtual HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) = 0;
-    // The modes of one format, each size and refresh rate once; the current mode is always
-    // among them.
+    // The modes of one format, each size and refresh rate once, in the adapter's order. The
+    // OpenGL object lists SDL's modes and adds the current mode when SDL leaves it out.
     virtual UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) = 0;
     virtual HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode,
                                      D3DDISPLAYMODE* out) = 0;

@@ -3,7 +3,9 @@
 
 #include "platform/d3d9/gl/GlDevice.h"
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 
 using namespace d3d9test;
 
@@ -58,6 +60,53 @@ TEST_F(GlDeviceTest, CoversThePixelsDirect3DCovers) {
         EXPECT_EQ(Covered(Column(pixels, kWidth, middle), kRed),
                   std::make_pair(c.first < 0 ? -1 : c.first - 5, c.last < 0 ? -1 : c.last - 5))
             << "down " << c.from << " to " << c.to;
+    }
+}
+
+// Lines follow the diamond-exit rule; Direct3D draws their last pixel too unless told not to.
+TEST_F(GlDeviceTest, LinesReachTheirLastPixel) {
+    struct Case {
+        std::vector<POINT> points; // a strip
+        BOOL lastPixel;
+        std::vector<POINT> expected;
+    } cases[] = {
+        {{{2, 5}, {6, 5}}, TRUE, {{2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 5}}},
+        {{{2, 5}, {6, 5}}, FALSE, {{2, 5}, {3, 5}, {4, 5}, {5, 5}}},
+        {{{6, 5}, {2, 5}}, TRUE, {{2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 5}}},
+        {{{3, 2}, {3, 5}}, TRUE, {{3, 2}, {3, 3}, {3, 4}, {3, 5}}},
+        {{{3, 2}, {9, 5}}, TRUE, {{3, 2}, {4, 2}, {5, 3}, {6, 3}, {7, 4}, {8, 4}, {9, 5}}},
+        {{{2, 2}, {4, 2}, {4, 4}}, TRUE, {{2, 2}, {3, 2}, {4, 2}, {4, 3}, {4, 4}}},
+    };
+    // Added at half strength, a pixel drawn twice would show brighter.
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    for (const Case& c : cases) {
+        device_->SetRenderState(D3DRS_LASTPIXEL, c.lastPixel);
+        std::vector<FvfVertex> strip;
+        for (POINT p : c.points) strip.push_back({float(p.x), float(p.y), 1, 0x80FFFFFF});
+        ComPtr<IDirect3DVertexBuffer9> buffer = Buffer(device_.get(), strip);
+        Fill(kBlack);
+        device_->BeginScene();
+        device_->SetFVF(kVertexFvf);
+        device_->SetStreamSource(0, buffer.get(), 0, sizeof(FvfVertex));
+        device_->DrawPrimitive(D3DPT_LINESTRIP, 0, UINT(strip.size() - 1));
+        device_->EndScene();
+        std::vector<D3DCOLOR> pixels = Pixels();
+        std::vector<std::pair<int, int>> drawn, expected;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) {
+                D3DCOLOR pixel = pixels[size_t(y) * kWidth + size_t(x)];
+                if (pixel == kBlack) continue;
+                drawn.emplace_back(x, y);
+                EXPECT_TRUE(Near(pixel, 0xFF808080)) << x << "," << y;
+            }
+        for (POINT p : c.expected) expected.emplace_back(p.x, p.y);
+        std::sort(expected.begin(), expected.end(), [](auto a, auto b) {
+            return std::tie(a.second, a.first) < std::tie(b.second, b.first);
+        });
+        EXPECT_EQ(drawn, expected) << "from " << c.points[0].x << "," << c.points[0].y;
     }
 }
 
@@ -405,6 +454,28 @@ TEST_F(GlDeviceTest, FullScreenTakesTheBackBufferAsked) {
     EXPECT_EQ(width, desktop.Width);
     EXPECT_EQ(height, desktop.Height);
     EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+// Each window has a context of its own; calls on one device never land in another's.
+TEST_F(GlDeviceTest, DevicesOnTwoWindowsKeepApart) {
+    ComPtr<IDirect3DDevice9> first = device_;
+    ComPtr<IDirect3DTexture9> texture = Texture(first.get(), 1, 1, {kRed});
+    Open(kWidth, kHeight, D3DFMT_X8R8G8B8); // a second window, now current
+    ComPtr<IDirect3DDevice9> second = device_;
+    first->SetTexture(0, texture.get());
+    EXPECT_EQ(second->SetTexture(0, texture.get()), D3DERR_INVALIDCALL); // another context's
+    for (IDirect3DDevice9* device : {first.get(), second.get()}) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1, 0);
+        device->BeginScene();
+    }
+    DrawStrip(first.get(), Quad(0, 0, 10, 10, 0xFFFFFFFF));
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1, 0);
+    first->EndScene();
+    second->EndScene();
+    EXPECT_EQ(Pixel(5, 5), kBlack);
+    device_ = first;
+    EXPECT_EQ(Pixel(5, 5), kRed);
+    EXPECT_EQ(Pixel(50, 50), kBlue);
 }
 
 TEST(GlDirect3D, ListsTheDesktopModeAmongItsModes) {

@@ -14,8 +14,8 @@ namespace {
 
 // Direct3D samples pixel centres at integer coordinates, OpenGL at +0.5: every position moves
 // half a pixel right and down. It also moves 1/256 pixel up and left, below any picture's
-// precision, so that an edge through pixel centres keeps the pixels on its right and below
-// and loses those on its left and above whatever the driver's own tie rule.
+// precision, so that centres on a left or top edge fall inside and centres on a right or
+// bottom edge outside, as on Direct3D, whatever the driver's own rule for ties.
 constexpr float kShift = 0.5f - 1.0f / 256;
 
 const char* const kVertexShader = R"(#version 330 core
@@ -44,19 +44,23 @@ uniform ivec3 alphaStage;
 uniform vec4 factor;
 out vec4 result;
 
+// Direct3D's numbers of the arguments and operations.
+const int DIFFUSE = 0, CURRENT = 1, TEXTURE = 2, TFACTOR = 3;
+const int SELECTARG1 = 2, SELECTARG2 = 3, MODULATE = 4, ADD = 7;
+
 vec4 Argument(int argument, vec4 texel) {
-    if (argument == 0 || argument == 1) return diffuse; // on stage 0 the current colour is the diffuse
-    if (argument == 2) return texel;
-    if (argument == 3) return factor;
+    if (argument == DIFFUSE || argument == CURRENT) return diffuse; // the same on stage 0
+    if (argument == TEXTURE) return texel;
+    if (argument == TFACTOR) return factor;
     return vec4(0.0); // the temporary register, which nothing writes
 }
 
 vec4 Operation(ivec3 stage, vec4 texel) {
     vec4 a = Argument(stage.y, texel), b = Argument(stage.z, texel);
-    if (stage.x == 2) return a;
-    if (stage.x == 3) return b;
-    if (stage.x == 4) return a * b;
-    if (stage.x == 7) return min(a + b, vec4(1.0));
+    if (stage.x == SELECTARG1) return a;
+    if (stage.x == SELECTARG2) return b;
+    if (stage.x == MODULATE) return a * b;
+    if (stage.x == ADD) return min(a + b, vec4(1.0));
     return diffuse; // disabled, and operations not emulated
 }
 
@@ -66,11 +70,14 @@ void main() {
 }
 )";
 
-constexpr size_t kInitialCapacity = 1 << 16; // vertices
+// The vertices the stream holds, and the most a batch gathers before it is drawn; a single
+// larger draw grows the stream.
+constexpr size_t kBatchVertices = 1 << 16;
 
+// Kept past the end of static lifetimes: a device held by a static object goes after it.
 std::map<void*, std::weak_ptr<GlContext>>& Contexts() {
-    static std::map<void*, std::weak_ptr<GlContext>> contexts;
-    return contexts;
+    static auto* contexts = new std::map<void*, std::weak_ptr<GlContext>>;
+    return *contexts;
 }
 
 void SetStage(const GlFunctions& gl, GLint location, const StageOp& stage) {
@@ -113,7 +120,7 @@ GLuint GlContext::Compile(GLenum kind, const char* source) {
 
 bool GlContext::Build() {
     MakeCurrent();
-    if (!gl_.Load()) return false;
+    if (!(loaded_ = gl_.Load())) return false;
     GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexShader);
     GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
     if (!vertex || !fragment) return false;
@@ -138,7 +145,7 @@ bool GlContext::Build() {
     gl_.BindVertexArray(vertexArray_);
     gl_.GenBuffers(1, &buffer_);
     gl_.BindBuffer(GL_ARRAY_BUFFER, buffer_);
-    bufferCapacity_ = kInitialCapacity;
+    bufferCapacity_ = kBatchVertices;
     gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(bufferCapacity_ * sizeof(GlVertex)), nullptr,
                    GL_STREAM_DRAW);
     const auto stride = GLsizei(sizeof(GlVertex));
@@ -182,6 +189,7 @@ bool GlContext::Build() {
 
 GlContext::~GlContext() {
     Contexts().erase(context_);
+    if (!loaded_) return;
     MakeCurrent();
     gl_.DeleteSamplers(1, &sampler_);
     gl_.DeleteBuffers(1, &buffer_);
@@ -191,7 +199,8 @@ GlContext::~GlContext() {
 
 void GlContext::Submit(const DrawState& state, const GlVertex* vertices, size_t count) {
     if (count == 0) return;
-    if (!queue_.empty() && !(state == queuedState_)) Flush();
+    if (!queue_.empty() && (!(state == queuedState_) || queue_.size() + count > kBatchVertices))
+        Flush();
     if (queue_.empty()) {
         queuedState_ = state;
         queuedTexture_ = ComPtr<IDirect3DTexture9>::Share(state.texture);
@@ -204,8 +213,10 @@ void GlContext::Flush() {
     MakeCurrent();
     Apply(queuedState_);
     GLint first = Stream(queue_.size());
-    gl_.DrawArrays(queuedState_.mode, first, GLsizei(queue_.size()));
-    ++drawCalls_;
+    if (first >= 0) {
+        gl_.DrawArrays(queuedState_.mode, first, GLsizei(queue_.size()));
+        ++drawCalls_;
+    }
     queue_.clear();
     queuedTexture_ = {};
 }
@@ -232,6 +243,7 @@ GLint GlContext::Stream(size_t count) {
     }
     void* target = gl_.MapBufferRange(GL_ARRAY_BUFFER, GLintptr(bufferUsed_ * sizeof(GlVertex)),
                                       GLsizeiptr(bytes), access);
+    if (!target) return -1; // out of memory: the batch is lost
     std::memcpy(target, queue_.data(), bytes);
     gl_.UnmapBuffer(GL_ARRAY_BUFFER);
     GLint first = GLint(bufferUsed_);

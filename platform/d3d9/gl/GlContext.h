@@ -55,7 +55,8 @@ public:
     GlContext(const GlContext&) = delete;
     GlContext& operator=(const GlContext&) = delete;
 
-    // Makes the context current; every call below does so itself.
+    // Makes the context current; every call below does so itself, and so must every user of
+    // gl() before its own GL calls.
     void MakeCurrent() const;
     const GlFunctions& gl() const { return gl_; }
     SDL_Window* Window() const { return window_; }
@@ -85,11 +86,13 @@ private:
     void ApplyStages(const DrawState& state);
     void ApplyBlend(const DrawState& state);
     void ApplyTarget(const DrawState& state);
-    GLint Stream(size_t count); // copies the queue into the stream; its first vertex there
+    // Copies the queue into the stream: its first vertex there, -1 when GL has no room.
+    GLint Stream(size_t count);
 
     SDL_Window* window_;
     void* context_;
     GlFunctions gl_;
+    bool loaded_ = false;
     GLuint program_ = 0, vertexArray_ = 0, buffer_ = 0, sampler_ = 0;
     GLint uniformTextured_ = -1, uniformColor_ = -1, uniformAlpha_ = -1, uniformFactor_ = -1,
           uniformShift_ = -1;

@@ -5,6 +5,7 @@
 #include <SDL2/SDL_video.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace d3d9::gl {
 
@@ -60,19 +61,46 @@ bool Culled(const GlVertex& a, const GlVertex& b, const GlVertex& c, DWORD cull)
     return cull == D3DCULL_CCW ? area > 0 : area < 0;
 }
 
+// What decides which pixels a primitive covers beyond its vertices.
+struct Coverage {
+    DWORD cull;
+    bool lastPixel;
+    float width, height; // of the back buffer
+};
+
+// Direct3D draws the pixel at a line's end when asked (D3DRS_LASTPIXEL), OpenGL never does:
+// the line goes on, in its major direction, past that pixel's diamond and short of the next
+// pixel's.
+void ReachLastPixel(const GlVertex& from, GlVertex& to, const Coverage& coverage) {
+    const float dx = (to.x / to.w - from.x / from.w) * coverage.width / 2;
+    const float dy = (to.y / to.w - from.y / from.w) * coverage.height / 2;
+    const float major = std::max(std::abs(dx), std::abs(dy));
+    if (major == 0) return;
+    const float reach = 0.7f / major;
+    to.x += dx * reach * 2 / coverage.width * to.w;
+    to.y += dy * reach * 2 / coverage.height * to.w;
+}
+
 // Strips and fans become lists, so that draws of any kind can share one GL draw.
-void Expand(D3DPRIMITIVETYPE type, DWORD cull, const std::vector<GlVertex>& in,
+void Expand(D3DPRIMITIVETYPE type, const Coverage& coverage, const std::vector<GlVertex>& in,
             std::vector<GlVertex>& out) {
     out.clear();
     auto triangle = [&](size_t a, size_t b, size_t c) {
-        if (!Culled(in[a], in[b], in[c], cull)) out.insert(out.end(), {in[a], in[b], in[c]});
+        if (!Culled(in[a], in[b], in[c], coverage.cull))
+            out.insert(out.end(), {in[a], in[b], in[c]});
+    };
+    auto line = [&](size_t a, size_t b, bool last) {
+        out.insert(out.end(), {in[a], in[b]});
+        if (last && coverage.lastPixel) ReachLastPixel(in[a], out.back(), coverage);
     };
     const size_t n = in.size();
     switch (type) {
     case D3DPT_POINTLIST: out = in; break;
-    case D3DPT_LINELIST: out.assign(in.begin(), in.begin() + n / 2 * 2); break;
-    case D3DPT_LINESTRIP:
-        for (size_t i = 0; i + 1 < n; ++i) out.insert(out.end(), {in[i], in[i + 1]});
+    case D3DPT_LINELIST:
+        for (size_t i = 0; i + 1 < n; i += 2) line(i, i + 1, true);
+        break;
+    case D3DPT_LINESTRIP: // the next segment draws a segment's last pixel
+        for (size_t i = 0; i + 1 < n; ++i) line(i, i + 1, i + 2 == n);
         break;
     case D3DPT_TRIANGLELIST:
         for (size_t i = 0; i + 2 < n; i += 3) triangle(i, i + 1, i + 2);
@@ -120,6 +148,7 @@ HRESULT GlDevice::Create(HWND window, D3DFORMAT desktopFormat, const D3DPRESENT_
 }
 
 GlDevice::~GlDevice() {
+    context_->MakeCurrent();
     context_->Discard(framebuffer_);
     context_->BindFramebuffer(GL_FRAMEBUFFER, 0);
     context_->gl().DeleteFramebuffers(1, &framebuffer_);
@@ -219,7 +248,9 @@ void GlDevice::Draw(D3DPRIMITIVETYPE type, const VertexRange& vertices) {
         Float4 p = TransformPoint(v.x, v.y, v.z, m);
         transformed_[i] = {p.x, p.y, p.z, p.w, v.color & colorMask, v.u, v.v};
     }
-    Expand(type, s.RenderState(D3DRS_CULLMODE), transformed_, expanded_);
+    Coverage coverage{s.RenderState(D3DRS_CULLMODE), s.RenderState(D3DRS_LASTPIXEL) != FALSE,
+                      float(width_), float(height_)};
+    Expand(type, coverage, transformed_, expanded_);
     Submit(StateOf(type));
 }
 
@@ -247,6 +278,7 @@ void GlDevice::DrawText(std::string_view, D3DCOLOR color, const GlyphQuad* quads
 }
 
 void GlDevice::ClearTarget(const RECT& area, D3DCOLOR color) {
+    context_->MakeCurrent();
     context_->Flush();
     context_->BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
     context_->SetScissor(true, ScissorBox(area, width_, height_));
@@ -258,6 +290,7 @@ void GlDevice::ClearTarget(const RECT& area, D3DCOLOR color) {
 }
 
 HRESULT GlDevice::PresentFrame() {
+    context_->MakeCurrent();
     context_->Flush();
     SDL_Window* window = context_->Window();
     int width = 0, height = 0;
@@ -274,6 +307,7 @@ HRESULT GlDevice::PresentFrame() {
 
 HRESULT GlDevice::ReadBackBuffer(std::vector<D3DCOLOR>* pixels, UINT* width, UINT* height) {
     if (!pixels) return D3DERR_INVALIDCALL;
+    context_->MakeCurrent();
     context_->Flush();
     context_->BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     std::vector<D3DCOLOR> bottomUp(size_t(width_) * height_);

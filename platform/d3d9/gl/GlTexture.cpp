@@ -59,6 +59,7 @@ GlTexture::~GlTexture() {
 
 void GlTexture::Changed(const RECT& area) {
     // Draws queued before the change show the texture as it was.
+    context_->MakeCurrent();
     context_->Flush();
     const GlFunctions& gl = context_->gl();
     context_->BindTexture(name_);

@@ -43,6 +43,7 @@ DeviceState DefaultState(const D3DPRESENT_PARAMETERS& params) {
     DeviceState s;
     auto& rs = s.renderStates;
     rs[D3DRS_ZENABLE] = params.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+    rs[D3DRS_LASTPIXEL] = TRUE;
     rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
     rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
     rs[D3DRS_CULLMODE] = D3DCULL_CCW;
