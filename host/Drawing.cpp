@@ -1,7 +1,16 @@
+#include "core/KelLogEngine.h"
+#include "core/SFunctions.h"
+#include "host/Clock.h"
 #include "host/Groups.h"
 #include "host/main.h"
 #include "renderer/KelTextureEngine3D.h"
+#include "renderer/Stacks.h"
 #include "script/ScriptArgs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -15,7 +24,207 @@ uint8_t GroupedAlpha(uint8_t alpha) {
     return Low8(ToInt32(alpha * GroupAlpha));
 }
 
+// The arguments of DrawPicture: key and value pairs, "rect" taking four values.
+struct TPictureArgs {
+    std::string Name;
+    double X = 0, Y = 0;
+    uint8_t Alpha = 255;
+    int32_t Color = 16777215;
+    uint8_t ColorPower = 0, OutputMode = 0;
+    double Angle = 0; // radians
+    double ScaleX = 1, ScaleY = 1;
+    double PivotX = -1, PivotY = -1;
+    bool Filter = false, Splash = false;
+    std::optional<TFloatRect> Rect;
+};
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
+TPictureArgs ReadPictureArgs(lua_State* L) {
+    TPictureArgs a;
+    int count = lua_gettop(L);
+    for (int p = 1; p <= count; p += 2) {
+        std::string key = Lower(ArgString(L, p));
+        int v = p + 1;
+        if (key == "src")
+            a.Name = ArgString(L, v);
+        else if (key == "x")
+            a.X = ArgNumber(L, v);
+        else if (key == "y")
+            a.Y = ArgNumber(L, v);
+        else if (key == "alpha")
+            a.Alpha = Low8(ArgInt(L, v));
+        else if (key == "color")
+            a.Color = ArgInt(L, v);
+        else if (key == "colorpower")
+            a.ColorPower = Low8(ArgInt(L, v));
+        else if (key == "outputmode")
+            a.OutputMode = Low8(ArgInt(L, v));
+        else if (key == "angle")
+            a.Angle = ArgNumber(L, v);
+        else if (key == "scalex")
+            a.ScaleX = ArgNumber(L, v);
+        else if (key == "scaley")
+            a.ScaleY = ArgNumber(L, v);
+        else if (key == "transx")
+            a.PivotX = ArgNumber(L, v);
+        else if (key == "transy")
+            a.PivotY = ArgNumber(L, v);
+        else if (key == "filter")
+            a.Filter = ArgBool(L, v);
+        else if (key == "splash")
+            a.Splash = ArgBool(L, v);
+        else if (key == "rect") {
+            a.Rect = TFloatRect{ArgNumber(L, v), ArgNumber(L, v + 1), ArgNumber(L, v + 2),
+                                ArgNumber(L, v + 3)};
+            p += 3; // "rect" takes five positions
+        }
+        // "dest", "bump" and unknown keys are skipped with their value.
+    }
+    return a;
+}
+
+// The colour of four fractions limited to 0..1, as 0xAARRGGBB.
+uint32_t ColorOfFractions(double r, double g, double b, double a) {
+    auto byte = [](double f) { return uint32_t(std::clamp(f, 0.0, 1.0) * 255 + 0.5); };
+    return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
+}
+
 } // namespace
+
+int32_t TMainForm::DrawPicture(lua_State* L) {
+    if (FirstPictureTime == 0) {
+        FirstPictureTime = GameTickCount();
+        LogEngine->AddHint("ShowTitleTime start");
+    }
+    TPictureArgs a = ReadPictureArgs(L);
+    TKelSurfaceEngine3D* engine = SurfaceEngine.get();
+    if (a.Alpha == 0 || a.Name.empty() || !engine) return 0;
+
+    int32_t e = IndexOfSurface(a.Name);
+    if (a.ColorPower == 255) a.ColorPower = 254;
+    if (e != -1 && TexSurfaces[size_t(e)].SourceIndex != -1) {
+        int32_t source = TexSurfaces[size_t(e)].SourceIndex;
+        a.Name = TexSurfaces[size_t(source)].Name; // a duplicate draws the picture it copies
+    }
+
+    double gx = CurrentScaleX, gy = CurrentScaleY;
+    if (a.Splash) {
+        int32_t t = engine->FindTexture(a.Name);
+        // A texture without a size (not loaded) gives no splash scale: no division by 0.
+        if (t != -1 && engine->Textures[size_t(t)].Width > 0 &&
+            engine->Textures[size_t(t)].Height > 0) {
+            double tw = engine->Textures[size_t(t)].Width, th = engine->Textures[size_t(t)].Height;
+            if (!engine->FullScreen) {
+                gx = engine->SplashWidth / tw;
+                gy = engine->SplashHeight / th;
+            } else if (engine->GameHeight <= 600) {
+                gx = 1024 / tw;
+                gy = 768 / th;
+            } else {
+                gx = engine->GameWidth / tw;
+                gy = engine->GameHeight / th;
+            }
+        } else if (t != -1) {
+            return 0; // a splash picture whose texture did not load is not drawn
+        }
+    }
+    bool filter = a.Filter || a.ScaleX != 1 || a.ScaleY != 1 || a.Angle != 0;
+    if (a.Splash) {
+        tGroup splash;
+        splash.Name = "splash";
+        splash.ScaleX = gx;
+        splash.ScaleY = gy;
+        splash.CenterX = splash.CenterY = 0;
+        GroupStack.assign(1, splash);
+        CurrentGroup = 0;
+    }
+    const TFloatRect* clip = a.Rect ? &*a.Rect : nullptr;
+    engine->Draw(a.Name, GroupedAlpha(a.Alpha), a.X, a.Y, a.Angle * 180 / M_PI, a.ScaleX, a.ScaleY,
+                 a.Color, a.ColorPower, a.OutputMode, clip, CurrentOffsetX, CurrentOffsetY, gx, gy,
+                 a.PivotX, a.PivotY, filter, CurrentCenterX, CurrentCenterY);
+    if (a.Splash) GroupStack.clear();
+
+    if (ShowOverlay) {
+        int32_t s = engine->FindSurface(a.Name);
+        if (s != -1) {
+            int32_t t = engine->Surfaces[size_t(s)].TextureIndex;
+            if (std::find(DrawnTextures.begin(), DrawnTextures.end(), t) == DrawnTextures.end())
+                DrawnTextures.push_back(t);
+        }
+    }
+    return 0;
+}
+
+int32_t TMainForm::DrawText(lua_State* L) {
+    int count = lua_gettop(L);
+    TDrawText text;
+    text.Text = ArgString(L, 1);
+    text.X = ArgInt(L, 2);
+    text.Y = ArgInt(L, 3);
+    text.Color = count >= 4 ? ArgInt(L, 4) : 16777215;
+    int32_t alpha = count >= 5 ? ArgInt(L, 5) : 255;
+    text.R = (text.Color & 255) / 255.0;
+    text.G = ((text.Color >> 8) & 255) / 255.0;
+    text.B = ((text.Color >> 16) & 255) / 255.0;
+    text.A = alpha / 255.0;
+    DrawTexts.assign(1, text);
+    if (SurfaceEngine)
+        SurfaceEngine->OutText(text.Text, SurfaceEngine->Font.get(), text.X, text.Y,
+                               ColorOfFractions(text.R, text.G, text.B, text.A));
+    return 0;
+}
+
+int32_t TMainForm::OutTextXY(lua_State* L) {
+    int count = lua_gettop(L);
+    std::string text = ArgString(L, 1);
+    int32_t x = count >= 2 ? ArgInt(L, 2) : 0, y = count >= 3 ? ArgInt(L, 3) : 0;
+    if (SurfaceEngine) SurfaceEngine->OutText(text, SurfaceEngine->Font.get(), x, y, 0xFFFFFFFF);
+    return 0;
+}
+
+int32_t TMainForm::DrawPoligon(lua_State* L) {
+    TPoints points = StrToPoints(ArgString(L, 1));
+    int32_t color = lua_gettop(L) >= 2 ? ArgInt(L, 2) : 255;
+    if (points.size() < 2 || !SurfaceEngine) return 0;
+    // The outline draws opaque: the groups' alpha does not apply.
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        SurfaceEngine->DrawLine(255, color, points[i].X, points[i].Y, points[i + 1].X,
+                                points[i + 1].Y, false);
+    SurfaceEngine->DrawLine(255, color, points.front().X, points.front().Y, points.back().X,
+                            points.back().Y, false);
+    return 0;
+}
+
+int32_t TMainForm::DrawTriangle(lua_State* L) {
+    int count = lua_gettop(L);
+    double x[3] = {ArgNumber(L, 1), ArgNumber(L, 3), ArgNumber(L, 5)};
+    double y[3] = {ArgNumber(L, 2), ArgNumber(L, 4), ArgNumber(L, 6)};
+    int32_t color1 = count >= 7 ? ArgInt(L, 7) : 255;
+    uint8_t alpha1 = count >= 8 ? Low8(ArgInt(L, 8)) : 255;
+    bool filled = count >= 9 && ArgBool(L, 9);
+    int32_t color2 = count >= 10 ? ArgInt(L, 10) : color1;
+    uint8_t alpha2 = count >= 11 ? Low8(ArgInt(L, 11)) : alpha1;
+    int32_t color3 = count >= 12 ? ArgInt(L, 12) : color1;
+    uint8_t alpha3 = count >= 13 ? Low8(ArgInt(L, 13)) : alpha1;
+    // The texture and its coordinates come only with 20 arguments, the mode with 21; absent
+    // ones read as 0 and the empty name.
+    bool textured = count >= 20;
+    std::string name = textured ? ArgString(L, 14) : "";
+    double uv[6] = {};
+    for (int k = 0; k < 6 && textured; ++k) uv[k] = ArgNumber(L, 15 + k);
+    int32_t mode = count >= 21 ? ArgInt(L, 21) : 0;
+    if (SurfaceEngine)
+        SurfaceEngine->DrawTriangle(GroupedAlpha(alpha1), color1, x[0], y[0], x[1], y[1], x[2],
+                                    y[2], filled, GroupedAlpha(alpha2), GroupedAlpha(alpha3),
+                                    color2, color3, name, uv[0], uv[1], uv[2], uv[3], uv[4], uv[5],
+                                    mode);
+    return 0;
+}
 
 int32_t TMainForm::DrawLine(lua_State* L) {
     int count = lua_gettop(L);

@@ -110,7 +110,12 @@ public:
     [[noreturn]] void ErrorGraphicsMode();
 
     // Drawing.
+    int32_t DrawPicture(lua_State* L);
+    int32_t DrawText(lua_State* L);
+    int32_t OutTextXY(lua_State* L);
     int32_t DrawLine(lua_State* L);
+    int32_t DrawPoligon(lua_State* L);
+    int32_t DrawTriangle(lua_State* L);
 
     // Resource loading.
     int32_t LoadAllTextures(lua_State* L);

@@ -20,9 +20,9 @@ uint32_t TextureFactor(int32_t Color, uint8_t Power) {
 void TKelSurfaceEngine3D::Draw(const std::string& SurfaceName, uint8_t Alpha, double X, double Y,
                                double Angle, double ScaleX, double ScaleY, int32_t Color,
                                uint8_t ColorPower, uint8_t OutputMode, const TFloatRect* Clip,
-                               double GroupX, double GroupY, double GroupScaleX,
-                               double GroupScaleY, double PivotX, double PivotY, bool Filter,
-                               double GroupPivotX, double GroupPivotY) {
+                               double GroupX, double GroupY, double GroupScaleX, double GroupScaleY,
+                               double PivotX, double PivotY, bool Filter, double GroupPivotX,
+                               double GroupPivotY) {
     if (SurfaceName.empty()) return;
     int32_t i = FindSurface(SurfaceName);
     if (i == -1) {
@@ -127,12 +127,13 @@ void TKelSurfaceEngine3D::DrawSurface(TKelSurface& Surface, int32_t Color, doubl
         int32_t filter = FilterMode;
         if (ForceFilter) Filter = true;
         if (Filter) filter = 2;
-        static const D3DTEXTUREFILTERTYPE kFilters[] = {D3DTEXF_NONE, D3DTEXF_POINT,
-                                                        D3DTEXF_LINEAR, D3DTEXF_ANISOTROPIC};
+        static const D3DTEXTUREFILTERTYPE kFilters[] = {D3DTEXF_NONE, D3DTEXF_POINT, D3DTEXF_LINEAR,
+                                                        D3DTEXF_ANISOTROPIC};
         if (filter >= 0 && filter <= 3) {
             device->SetSamplerState(0, D3DSAMP_MAGFILTER, kFilters[filter]);
             device->SetSamplerState(0, D3DSAMP_MINFILTER, kFilters[filter]);
-            if (filter == 3) device->SetSamplerState(0, D3DSAMP_MAXANISOTROPY, DWORD(MaxAnisotropy));
+            if (filter == 3)
+                device->SetSamplerState(0, D3DSAMP_MAXANISOTROPY, DWORD(MaxAnisotropy));
         }
         device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
     }

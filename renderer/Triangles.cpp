@@ -25,9 +25,8 @@ uint32_t VertexColor(uint8_t alpha, int32_t color) {
 void TKelSurfaceEngine3D::CreateTriangle(uint8_t Alpha1, int32_t Color1, double X1, double Y1,
                                          double X2, double Y2, double X3, double Y3, bool Filled,
                                          uint8_t Alpha2, uint8_t Alpha3, int32_t Color2,
-                                         int32_t Color3, const std::string& SurfaceName,
-                                         double U1, double V1, double U2, double V2, double U3,
-                                         double V3) {
+                                         int32_t Color3, const std::string& SurfaceName, double U1,
+                                         double V1, double U2, double V2, double U3, double V3) {
     if (!g_pd3dDevice) return;
     double tw = 1, th = 1;
     const TKelSurface* surface = nullptr;
@@ -54,13 +53,24 @@ void TKelSurfaceEngine3D::CreateTriangle(uint8_t Alpha1, int32_t Color1, double 
     }
 
     IDirect3DVertexBuffer9* buffer = nullptr;
-    if (FAILED(g_pd3dDevice->CreateVertexBuffer(3 * sizeof(TVertex), 0, kVertexFvf,
-                                                D3DPOOL_MANAGED, &buffer, nullptr)) ||
+    if (FAILED(g_pd3dDevice->CreateVertexBuffer(3 * sizeof(TVertex), 0, kVertexFvf, D3DPOOL_MANAGED,
+                                                &buffer, nullptr)) ||
         !buffer)
         return;
-    TTriangle triangle{X1,     Y1,     X2,     Y2,     X3,     Y3,
-                       Alpha1, Alpha2, Alpha3, Color1, Color2, Color3,
-                       d3d9::ComPtr<IDirect3DVertexBuffer9>::Adopt(buffer), Filled};
+    TTriangle triangle{X1,
+                       Y1,
+                       X2,
+                       Y2,
+                       X3,
+                       Y3,
+                       Alpha1,
+                       Alpha2,
+                       Alpha3,
+                       Color1,
+                       Color2,
+                       Color3,
+                       d3d9::ComPtr<IDirect3DVertexBuffer9>::Adopt(buffer),
+                       Filled};
     void* data = nullptr;
     if (FAILED(triangle.VB->Lock(0, 0, &data, 0)) || !data) return;
     TVertex* out = static_cast<TVertex*>(data);

@@ -1,6 +1,7 @@
 #include "HostFixture.h"
 
 #include "host/Groups.h"
+#include "renderer/KelTextureEngine3D.h"
 #include "renderer/Stacks.h"
 
 namespace {
@@ -73,6 +74,74 @@ TEST_F(Groups, EndingANameThatIsNotOpen) {
     EXPECT_EQ(CurrentGroup, -1);
     Eval("GroupEnd('C')"); // nothing begun: nothing happens
     EXPECT_TRUE(GroupStack.empty());
+}
+
+} // namespace
+
+namespace {
+
+class Clips : public Groups {
+protected:
+    // A renderer of the given mode and sizes, without a device.
+    void Renderer(bool fullScreen, int32_t requestedW, int32_t requestedH, TSize screen) {
+        auto engine =
+            std::make_unique<TKelSurfaceEngine3D>(0, 0, fullScreen, 0, 0, 1024, 768, "data\\");
+        engine->RequestedWidth = requestedW;
+        engine->RequestedHeight = requestedH;
+        engine->FullScreenSize = screen;
+        host.SurfaceEngine = std::move(engine);
+    }
+    TDoubleRect Top(bool effective = true) {
+        EXPECT_FALSE(ClipStack.empty());
+        if (ClipStack.empty()) return {};
+        return effective ? ClipStack.back().EffectiveRect : ClipStack.back().ScreenRect;
+    }
+};
+
+TEST_F(Clips, RectanglesUnderGroupsInAWindow) {
+    Renderer(false, 0, 0, {});
+    Eval("GroupBegin('A', 10, 20) GroupBegin('B', 5, 0, 2, 2) ClipRectBegin('c', 0, 0, 100, 100)");
+    EXPECT_EQ(Top(false), (TDoubleRect{15, 20, 215, 220}));
+    EXPECT_EQ(ClipStack.back().ArgRect, (TDoubleRect{0, 0, 100, 100}));
+}
+
+TEST_F(Clips, FullScreenRatioAndDefaults) {
+    Renderer(true, 1024, 768, {1280, 1024});
+    Eval("ClipRectBegin('whole')");
+    EXPECT_EQ(Top(), (TDoubleRect{0, 0, 1280, 1024}));
+    Eval("ClipRectBegin('part', -50, 10, 2000, 20)"); // limited to the target
+    EXPECT_EQ(Top(false), (TDoubleRect{0, 10 * (1024 / 768.0), 1280, 20 * (1024 / 768.0)}));
+}
+
+TEST_F(Clips, IntersectionsAndEmptyOnes) {
+    Renderer(false, 0, 0, {});
+    struct Case {
+        const char* script;
+        TDoubleRect top;
+        size_t entries;
+    };
+    const Case cases[] = {
+        {"ClipRectBegin('a', 0, 0, 100, 100) ClipRectBegin('b', 50, 50, 200, 200)",
+         {50, 50, 100, 100},
+         2},
+        {"ClipRectBegin('a', 0, 0, 10, 10) ClipRectBegin('b', 20, 20, 30, 30)",
+         {20, 20, 10, 10},
+         2},
+        {"ClipRectBegin('a', 0, 0, 10, 10) ClipRectBegin('a', 5, 5, 10, 10) "
+         "ClipRectBegin('a', 7, 7, 7, 9)",
+         {5, 5, 10, 10},
+         1}, // begun again: moved to the top; then an empty one is ignored
+        {"ClipRectBegin('a', 0, 0, 100, 100) ClipRectBegin('b', 50, 50, 200, 200) "
+         "ClipRectEnd('a')",
+         {50, 50, 200, 200},
+         1},
+    };
+    for (const Case& c : cases) {
+        ClipStack.clear();
+        Eval(c.script);
+        EXPECT_EQ(ClipStack.size(), c.entries) << c.script;
+        EXPECT_EQ(Top(), c.top) << c.script;
+    }
 }
 
 } // namespace
