@@ -9,8 +9,12 @@ std::string Str(int64_t value) {
     return std::to_string(value);
 }
 
-const int kScreenWidth = GetSystemMetrics(SM_CXSCREEN);
-const int kScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+int ScreenWidth() {
+    return GetSystemMetrics(SM_CXSCREEN);
+}
+int ScreenHeight() {
+    return GetSystemMetrics(SM_CYSCREEN);
+}
 
 D3DDISPLAYMODE Mode(UINT width, UINT height, UINT refresh = 60) {
     return {width, height, refresh, D3DFMT_X8R8G8B8};
@@ -45,8 +49,8 @@ TEST_F(RendererTest, WindowedInitD3DLogsItsStepsAndMakesTheWindowedDevice) {
                                "  TKelSurfaceEngine3D.InitD3D VidMem=" + Str(engine->VidMem),
                                " InitD3D start FullScreen=False width=1024 height=768",
                                " Direct3DCreate9 width=1280 height=1024",
-                               " Direct3DCreate9 FullScreenSize.width=" + Str(kScreenWidth) +
-                                   " FullScreenSize.height=" + Str(kScreenHeight),
+                               " Direct3DCreate9 FullScreenSize.width=" + Str(ScreenWidth()) +
+                                   " FullScreenSize.height=" + Str(ScreenHeight()),
                                " BuildDeviceList",
                                " BuildDeviceList AdapterCount=1",
                                " pAdapter^.d3ddmDesktop=R5G6B5",
@@ -84,36 +88,36 @@ TEST_F(RendererTest, WindowedInitD3DLogsItsStepsAndMakesTheWindowedDevice) {
 }
 
 TEST_F(RendererTest, FullScreenInitD3DLogsItsStepsAndFlipsAtTheScreenSize) {
-    recording->modes = {Mode(640, 480), Mode(UINT(kScreenWidth), UINT(kScreenHeight), 75)};
+    recording->modes = {Mode(640, 480), Mode(UINT(ScreenWidth()), UINT(ScreenHeight()), 75)};
     Make(true);
     ASSERT_EQ(Init(800, 600), S_OK);
-    std::string screen = Str(kScreenWidth) + " FullScreenSize.height=" + Str(kScreenHeight);
-    EXPECT_EQ(
-        log.Lines(),
-        (std::vector<std::string>{
-            "  TKelSurfaceEngine3D.InitD3D VidMem=" + Str(engine->VidMem),
-            " InitD3D start FullScreen=True width=800 height=600",
-            " Direct3DCreate9 width=" + Str(kScreenWidth) + " height=" + Str(kScreenHeight),
-            " Direct3DCreate9 FullScreenSize.width=" + screen,
-            " BuildDeviceList",
-            " BuildDeviceList AdapterCount=1",
-            " pAdapter^.d3ddmDesktop=X8R8G8B8",
-            " d3ddm.Format=X8R8G8B8",
-            " SetDeviceParams 0 " + Str(kScreenWidth) + " " + Str(kScreenHeight) + " FullScreen=-1",
-            " SetDeviceParams FullScreenSize.Width=" + Str(kScreenWidth) +
-                " FullScreenSize.Height=" + Str(kScreenHeight) + " FullScreen",
-            " SetDeviceParams 800 600",
-        }));
-    EXPECT_EQ(engine->ScreenWidth, kScreenWidth);
-    EXPECT_EQ(engine->ScreenHeight, kScreenHeight);
+    std::string screen = Str(ScreenWidth()) + " FullScreenSize.height=" + Str(ScreenHeight());
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{
+                  "  TKelSurfaceEngine3D.InitD3D VidMem=" + Str(engine->VidMem),
+                  " InitD3D start FullScreen=True width=800 height=600",
+                  " Direct3DCreate9 width=" + Str(ScreenWidth()) + " height=" + Str(ScreenHeight()),
+                  " Direct3DCreate9 FullScreenSize.width=" + screen,
+                  " BuildDeviceList",
+                  " BuildDeviceList AdapterCount=1",
+                  " pAdapter^.d3ddmDesktop=X8R8G8B8",
+                  " d3ddm.Format=X8R8G8B8",
+                  " SetDeviceParams 0 " + Str(ScreenWidth()) + " " + Str(ScreenHeight()) +
+                      " FullScreen=-1",
+                  " SetDeviceParams FullScreenSize.Width=" + Str(ScreenWidth()) +
+                      " FullScreenSize.Height=" + Str(ScreenHeight()) + " FullScreen",
+                  " SetDeviceParams 800 600",
+              }));
+    EXPECT_EQ(engine->ScreenWidth, ScreenWidth());
+    EXPECT_EQ(engine->ScreenHeight, ScreenHeight());
     // The list keeps each size once, without its refresh rate.
     EXPECT_EQ(engine->d3ddm,
-              (D3DDISPLAYMODE{UINT(kScreenWidth), UINT(kScreenHeight), 0, D3DFMT_X8R8G8B8}));
+              (D3DDISPLAYMODE{UINT(ScreenWidth()), UINT(ScreenHeight()), 0, D3DFMT_X8R8G8B8}));
     std::vector<Call> creations = CallsOf(*recording, "CreateDevice");
     ASSERT_EQ(creations.size(), 1u);
     EXPECT_EQ(creations[0].args,
               (std::vector<int64_t>{0, D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING, FALSE,
-                                    kScreenWidth, kScreenHeight, D3DFMT_X8R8G8B8}));
+                                    ScreenWidth(), ScreenHeight(), D3DFMT_X8R8G8B8}));
     EXPECT_EQ(Device().PresentParameters().SwapEffect, D3DSWAPEFFECT_FLIP);
     EXPECT_EQ(Device().PresentParameters().FullScreen_RefreshRateInHz, 0u);
     ExpectProjects(Device(), 800, 600);
@@ -158,7 +162,7 @@ TEST_F(RendererTest, FullScreenModeSearch) {
         if (c.found) {
             EXPECT_EQ(engine->d3ddm, (D3DDISPLAYMODE{c.width, c.height, 0, D3DFMT_X8R8G8B8}));
             // The back buffer is the screen whatever mode the search found.
-            EXPECT_EQ(Device().PresentParameters().BackBufferWidth, UINT(kScreenWidth));
+            EXPECT_EQ(Device().PresentParameters().BackBufferWidth, UINT(ScreenWidth()));
             continue;
         }
         EXPECT_EQ(recording->Count("CreateDevice"), creations);
@@ -325,8 +329,8 @@ TEST_F(RendererTest, ProjectionAndScaleFactors) {
         }
         EXPECT_EQ(lines.back(),
                   " SetDeviceParams " + Str(c.projectedWidth) + " " + Str(c.projectedHeight));
-        EXPECT_DOUBLE_EQ(engine->ScreenScaleX, double(c.projectedWidth) / kScreenWidth);
-        EXPECT_DOUBLE_EQ(engine->ScreenScaleY, double(c.projectedHeight) / kScreenHeight);
+        EXPECT_DOUBLE_EQ(engine->ScreenScaleX, double(c.projectedWidth) / ScreenWidth());
+        EXPECT_DOUBLE_EQ(engine->ScreenScaleY, double(c.projectedHeight) / ScreenHeight());
         ExpectProjects(Device(), c.projectedWidth, c.projectedHeight);
     }
 }
@@ -343,7 +347,7 @@ TEST_F(RendererTest, SizesOfZeroOrBelowFailTheCreationCleanly) {
         {"a full-screen width of 0", true, 1280, 1024, 0, 768},
         {"a full-screen height below 0", true, 1280, 1024, 1024, -768},
     };
-    recording->modes = {Mode(UINT(kScreenWidth), UINT(kScreenHeight))};
+    recording->modes = {Mode(UINT(ScreenWidth()), UINT(ScreenHeight()))};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Make(c.fullScreen, c.windowedWidth, c.windowedHeight);
