@@ -161,8 +161,8 @@ void TKelSurfaceEngine3D::GetSurfaceSize(const std::string& Name, TPoint& Size) 
 void TKelSurfaceEngine3D::DeleteSurface(const std::string& Name) {
     int32_t i = FindSurface(Name);
     if (i == -1) return;
-    // The texture the surface was made on, by its index (a later AddTexture of the same name
-    // would make the name point elsewhere).
+    // The texture the surface was made on, by its index: a name registered again points at
+    // another record.
     int32_t t = Surfaces[size_t(i)].TextureIndex;
     if (size_t(i) + 1 != Surfaces.size()) Surfaces[size_t(i)] = std::move(Surfaces.back());
     Surfaces.pop_back();
@@ -170,9 +170,9 @@ void TKelSurfaceEngine3D::DeleteSurface(const std::string& Name) {
     if (size_t(i) < Surfaces.size()) SurfaceHash.SetValue(Surfaces[size_t(i)].Name, i);
 
     if (t < 0 || size_t(t) >= Textures.size()) return;
-    TTexture& texture = Textures[size_t(t)];
     for (const TKelSurface& surface : Surfaces)
-        if (surface.TextureName == texture.Name) return;
+        if (surface.TextureIndex == t) return;
+    TTexture& texture = Textures[size_t(t)];
     texture.Texture = {};
     texture.Loaded = false;
 }

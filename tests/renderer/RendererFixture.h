@@ -2,6 +2,7 @@
 // with a log of its own.
 #pragma once
 
+#include "common/Png.h"
 #include "common/TestLog.h"
 #include "platform/d3d9/record/RecordingDevice.h"
 #include "platform/d3d9/record/RecordingDirect3D.h"
@@ -9,7 +10,6 @@
 #include "renderer/KelTextureEngine3D.h"
 #include "renderer/Stacks.h"
 
-#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,13 +68,7 @@ protected:
 
     // A PNG of one colour (0xAARRGGBB) in the program folder.
     void WritePng(const std::string& name, int width, int height, uint32_t color = 0xFF336699) {
-        std::filesystem::path file = std::filesystem::path(folder_) / name;
-        std::filesystem::create_directories(file.parent_path());
-        SDL_Surface* surface =
-            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        SDL_FillRect(surface, nullptr, color);
-        ASSERT_EQ(IMG_SavePNG(surface, file.c_str()), 0) << SDL_GetError();
-        SDL_FreeSurface(surface);
+        ::WritePng(std::filesystem::path(folder_) / name, width, height, color);
     }
     void WriteFile(const std::string& name, const std::string& bytes) {
         std::filesystem::path file = std::filesystem::path(folder_) / name;

@@ -96,19 +96,23 @@ TEST_F(SurfacesTest, DeletingMovesTheLastSurfaceIntoTheGap) {
     EXPECT_TRUE(engine->Textures[0].Loaded);
 }
 
-// A texture registered again under its name: the surface still owns the first record.
+// A texture registered again under its name: each surface still owns its own record.
 TEST_F(SurfacesTest, DeletingReleasesTheTextureTheSurfaceIsOn) {
     WritePng("data/Textures/t.png", 64, 32);
     WritePng("Textures/t.png", 64, 32);
     Create("a", "t.png");
     engine->AddTexture("t.png");
     ASSERT_EQ(engine->FindTexture("t.png"), 1);
+    Create("b", "t.png");
+    ASSERT_EQ(engine->Surfaces[1].TextureIndex, 1);
     ASSERT_TRUE(engine->Textures[0].Loaded);
+    ASSERT_TRUE(engine->Textures[1].Loaded);
 
     engine->DeleteSurface("a");
     EXPECT_FALSE(engine->Textures[0].Loaded);
     EXPECT_FALSE(engine->Textures[0].Texture);
-    EXPECT_EQ(recording->live.textures, 0);
+    EXPECT_TRUE(engine->Textures[1].Loaded);
+    EXPECT_EQ(recording->live.textures, 1);
 }
 
 TEST_F(SurfacesTest, AddTextureTwiceGivesTwoRecords) {
