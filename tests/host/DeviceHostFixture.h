@@ -4,6 +4,7 @@
 
 #include "HostFixture.h"
 #include "common/Png.h"
+#include "common/Screen.h"
 #include "platform/d3d9/record/RecordingDevice.h"
 #include "platform/d3d9/record/RecordingDirect3D.h"
 #include "renderer/KelTextureEngine3D.h"
@@ -13,13 +14,6 @@
 
 // The tick count the host reads; scripts move it on with AdvanceClock(ms).
 inline uint32_t TestTick = 0;
-
-inline int ScreenWidth() {
-    return GetSystemMetrics(SM_CXSCREEN);
-}
-inline int ScreenHeight() {
-    return GetSystemMetrics(SM_CYSCREEN);
-}
 
 class DeviceHostFixture : public HostFixture {
 protected:

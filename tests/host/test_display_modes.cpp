@@ -3,10 +3,6 @@
 
 namespace {
 
-std::string Str(int64_t value) {
-    return std::to_string(value);
-}
-
 bool DiffersFromScreen(int32_t width, int32_t height) {
     return width != ScreenWidth() || height != ScreenHeight();
 }

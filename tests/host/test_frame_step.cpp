@@ -11,10 +11,6 @@ namespace {
 
 using d3d9::record::Text;
 
-std::string Str(int64_t value) {
-    return std::to_string(value);
-}
-
 std::vector<std::string> FrameCalls(const d3d9::record::Recording& recording, size_t from) {
     std::vector<std::string> names;
     for (size_t i = from; i < recording.calls.size(); ++i) {

@@ -66,6 +66,12 @@ protected:
         return *static_cast<RecordingDevice*>(engine->g_pd3dDevice.get());
     }
 
+    // A plain draw of a surface at (10, 10).
+    void DrawSprite(const std::string& name) {
+        engine->Draw(name, 255, 10, 10, 0, 1, 1, 0xFFFFFF, 0, 0, nullptr, 0, 0, 1, 1, -1, -1, false,
+                     -1, -1);
+    }
+
     // A PNG of one colour (0xAARRGGBB) in the program folder.
     void WritePng(const std::string& name, int width, int height, uint32_t color = 0xFF336699) {
         ::WritePng(std::filesystem::path(folder_) / name, width, height, color);

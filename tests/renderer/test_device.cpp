@@ -1,20 +1,11 @@
 // Device creation and re-creation, the display-mode search and the projection.
 #include "RendererFixture.h"
 
+#include "common/Screen.h"
+
 namespace {
 
 using d3d9::record::Call;
-
-std::string Str(int64_t value) {
-    return std::to_string(value);
-}
-
-int ScreenWidth() {
-    return GetSystemMetrics(SM_CXSCREEN);
-}
-int ScreenHeight() {
-    return GetSystemMetrics(SM_CYSCREEN);
-}
 
 D3DDISPLAYMODE Mode(UINT width, UINT height, UINT refresh = 60) {
     return {width, height, refresh, D3DFMT_X8R8G8B8};
@@ -227,11 +218,6 @@ TEST_F(RendererTest, RecreationKeepsSurfacesAndDropsLines) {
     EXPECT_TRUE(engine->Font);
 }
 
-void DrawSprite(TKelSurfaceEngine3D& engine, const std::string& name) {
-    engine.Draw(name, 255, 10, 10, 0, 1, 1, 0xFFFFFF, 0, 0, nullptr, 0, 0, 1, 1, -1, -1, false, -1,
-                -1);
-}
-
 TEST_F(RendererTest, FailedResetKeepsTheOldDeviceWithoutBuffers) {
     WritePng("data/Textures/t.png", 64, 32);
     MakeWithDevice();
@@ -251,8 +237,8 @@ TEST_F(RendererTest, FailedResetKeepsTheOldDeviceWithoutBuffers) {
 
     // Its surfaces draw nothing, with one warning; lines are made again on the old device.
     Device().BeginScene();
-    DrawSprite(*engine, "one");
-    DrawSprite(*engine, "one");
+    DrawSprite("one");
+    DrawSprite("one");
     EXPECT_TRUE(recording->draws.empty());
     EXPECT_EQ(
         CountLogged(".Warning! TKelSurfaceEngine3D.SetVBForSurfaces no vertex buffer for one"), 1u);
@@ -275,7 +261,7 @@ TEST_F(RendererTest, EveryEntryPointToleratesAFailedCreation) {
     EXPECT_EQ(recording->live.devices, 0);
 
     for (int i = 0; i < 2; ++i) {
-        DrawSprite(*engine, "one");
+        DrawSprite("one");
         engine->DrawLine(255, 0, 0, 0, 10, 10, true);
         engine->DrawTriangle(255, 0, 0, 0, 10, 0, 0, 10, true, 255, 255, 0, 0, "", 0, 0, 0, 0, 0, 0,
                              0);

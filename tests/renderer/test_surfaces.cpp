@@ -19,10 +19,6 @@ protected:
             return D3DFMT_UNKNOWN;
         return desc.Format;
     }
-    void DrawSprite(const std::string& name) {
-        engine->Draw(name, 255, 10, 10, 0, 1, 1, 0xFFFFFF, 0, 0, nullptr, 0, 0, 1, 1, -1, -1, false,
-                     -1, -1);
-    }
 };
 
 TEST_F(SurfacesTest, SameNameTwiceKeepsTheFirstSurface) {
