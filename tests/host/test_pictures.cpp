@@ -106,6 +106,12 @@ TEST_F(HostFixture, UnreadableBooleanEndsTheStartUp) {
     EXPECT_EXIT(Start("-- START Textures.lua\n\n{Name=\"a\";Texture=\"t\";PosX=1;PosY=2;Width=3;"
                       "Height=4;Rotate=maybe;}\n"),
                 ::testing::ExitedWithCode(0), "");
+    // The error names the line, and the one way out closes the log.
+    std::string text = log.Text();
+    size_t error = text.find("TMainForm.ParseTextureTable a Boolean cannot be read in line 18: "
+                             "{Name=\"a\";");
+    EXPECT_NE(error, std::string::npos) << text;
+    EXPECT_NE(text.find("Errors : 1", error), std::string::npos) << text;
 }
 
 } // namespace
