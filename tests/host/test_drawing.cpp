@@ -218,6 +218,13 @@ TEST_F(Drawing, SplashPicturesFillTheScreenAndCloseEveryGroup) {
         EXPECT_TRUE(GroupStack.empty());
         EXPECT_EQ(CurrentGroup, 0);
     }
+    // The groups' alpha, taken before the groups were closed, applies and stays.
+    std::vector<Snapshot> draws = DrawsOf("GroupBegin('a', 0, 0, 1, 1, 0.5) "
+                                          "DrawPicture('src', 'splash.png', 'splash', true)");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].vertices.at(0).color >> 24, 128u);
+    EXPECT_TRUE(GroupStack.empty());
+    EXPECT_EQ(GroupAlpha, 0.5);
     // A splash picture whose texture did not load is not drawn, and changes no group.
     EXPECT_TRUE(DrawsOf("GroupBegin('a') DrawPicture('src', 'lost.png', 'splash', true)").empty());
     EXPECT_EQ(GroupStack.size(), 1u);
