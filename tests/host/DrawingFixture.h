@@ -11,12 +11,10 @@
 
 #include <functional>
 
-inline uint32_t OpaqueWhite(int, int) {
-    return 0xFFFFFFFF;
-}
-
 class DrawingFixture : public HostFixture {
 protected:
+    static uint32_t OpaqueWhite(int, int) { return 0xFFFFFFFF; }
+
     void SetUp() override {
         HostFixture::SetUp();
         GroupStack.clear();

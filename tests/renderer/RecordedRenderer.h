@@ -14,12 +14,10 @@
 #include <functional>
 #include <string>
 
-inline uint32_t OpaqueWhite(int, int) {
-    return 0xFFFFFFFF;
-}
-
 class RecordedRenderer : public ::testing::Test {
 protected:
+    static uint32_t OpaqueWhite(int, int) { return 0xFFFFFFFF; }
+
     void SetUp() override {
         saved_ = fsys::CurrentDirectory();
         fsys::SetCurrentDirectory(images_.Path().string());
