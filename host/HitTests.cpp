@@ -38,8 +38,8 @@ bool TMainForm::GetAlphaFromSurf(const std::string& Name, int32_t X, int32_t Y, 
         for (int64_t py = std::max<int64_t>(y - r, 0); py <= std::min<int64_t>(y + r, h - 1);
              ++py) {
             hit = false;
-            BYTE alpha = texture->GetAlpha(UINT(surface.SrcRect.Left + px),
-                                           UINT(surface.SrcRect.Top + py));
+            BYTE alpha =
+                texture->GetAlpha(UINT(surface.SrcRect.Left + px), UINT(surface.SrcRect.Top + py));
             if (alpha > Threshold) {
                 texture->UnlockRect(0);
                 return true;
@@ -54,8 +54,8 @@ int32_t TMainForm::InsideRect(lua_State* L) {
     int32_t px = ArgInt(L, 1), py = ArgInt(L, 2), x = ArgInt(L, 3), y = ArgInt(L, 4);
     int32_t w = ArgInt(L, 5), h = ArgInt(L, 6);
     // Edges belong to the rectangle; the far edges are computed without overflow.
-    bool inside = int64_t(x) <= px && px <= int64_t(x) + w && int64_t(y) <= py &&
-                  py <= int64_t(y) + h;
+    bool inside =
+        int64_t(x) <= px && px <= int64_t(x) + w && int64_t(y) <= py && py <= int64_t(y) + h;
     lua_pushboolean(L, inside);
     return 1;
 }

@@ -11,7 +11,9 @@ namespace {
 // The fixed window's client size, used when the screen is too low for the windowed size.
 constexpr double kFixedClientWidth = 794, kFixedClientHeight = 568;
 
-double Round(double value) { return std::nearbyint(value); }
+double Round(double value) {
+    return std::nearbyint(value);
+}
 
 } // namespace
 

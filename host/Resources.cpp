@@ -45,7 +45,9 @@ std::string TextureFileName(const std::string& texture, const std::string& pictu
     return name;
 }
 
-int32_t Percent(size_t i, size_t count) { return int32_t(std::nearbyint(i * 100.0 / count)); }
+int32_t Percent(size_t i, size_t count) {
+    return int32_t(std::nearbyint(i * 100.0 / count));
+}
 
 // Windows file-search matching of one name, ignoring letter case: "*" any run, "?" one
 // character, and a trailing ".*" also matches a name without an extension.
@@ -54,7 +56,9 @@ bool MatchesPattern(const std::string& name, const std::string& pattern) {
         name.find('.') == std::string::npos)
         return MatchesPattern(name, pattern.substr(0, pattern.size() - 2));
     size_t n = 0, p = 0, star = std::string::npos, mark = 0;
-    auto same = [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); };
+    auto same = [](char a, char b) {
+        return std::tolower((unsigned char)a) == std::tolower((unsigned char)b);
+    };
     while (n < name.size()) {
         if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
             ++n;
@@ -141,10 +145,9 @@ int32_t TMainForm::ReLoadTextures(lua_State* L) {
         for (const std::string& item : items) {
             tTexSurface& entry = TexSurfaces[i];
             if (item != entry.Texture) continue;
-            bool laterLoaded = std::any_of(TexSurfaces.begin() + long(i) + 1, TexSurfaces.end(),
-                                           [&](const tTexSurface& other) {
-                                               return other.Name == entry.Name && other.Loaded;
-                                           });
+            bool laterLoaded = std::any_of(
+                TexSurfaces.begin() + long(i) + 1, TexSurfaces.end(),
+                [&](const tTexSurface& other) { return other.Name == entry.Name && other.Loaded; });
             if (laterLoaded) continue;
             if (SurfaceEngine) SurfaceEngine->DeleteSurface(entry.Name);
             entry.Loaded = false;
@@ -214,9 +217,9 @@ int32_t TMainForm::LoadPictures(lua_State* L) {
         bool complete = !p.Texture.empty() && p.X != -1 && p.Y != -1 && p.W != -1 && p.H != -1;
         // The engine may be replaced inside a progress frame: take it afresh.
         if (complete && SurfaceEngine)
-            SurfaceEngine->CreateSufaceFromTexture(
-                p.Name, TextureFileName(p.Texture, p.Name), TRect{p.X, p.Y, p.X + p.W, p.Y + p.H},
-                true, p.Rotate, format, freeStream);
+            SurfaceEngine->CreateSufaceFromTexture(p.Name, TextureFileName(p.Texture, p.Name),
+                                                   TRect{p.X, p.Y, p.X + p.W, p.Y + p.H}, true,
+                                                   p.Rotate, format, freeStream);
         if (entry != -1) TexSurfaces[size_t(entry)].Loaded = true;
     }
     Loading = false;
@@ -298,7 +301,8 @@ int32_t TMainForm::SaveCurrentSurfaces(lua_State*) {
         if (engine) {
             for (const TKelSurface& surface : engine->Surfaces) {
                 if (surface.TextureName != entry->Texture) continue;
-                if (surface.TextureIndex >= 0 && size_t(surface.TextureIndex) < engine->Textures.size()) {
+                if (surface.TextureIndex >= 0 &&
+                    size_t(surface.TextureIndex) < engine->Textures.size()) {
                     const TTexture& t = engine->Textures[size_t(surface.TextureIndex)];
                     line += "  " + std::to_string(t.Width) + "x" + std::to_string(t.Height);
                 }
@@ -307,6 +311,7 @@ int32_t TMainForm::SaveCurrentSurfaces(lua_State*) {
         }
         textures.push_back(line);
     }
+    lines.insert(lines.end(), textures.begin(), textures.end());
     lines.push_back("count Textures=" + std::to_string(textures.size()));
     if (!fsys::WriteWholeFile("Surfaces.txt", LinesToText(lines)))
         LogEngine->AddError("TMainForm.SaveCurrentSurfaces cannot write Surfaces.txt");

@@ -68,7 +68,9 @@ protected:
         }
         std::string out;
         for (int i = top + 1; i <= lua_gettop(L); ++i) {
-            const char* text = lua_tostring(L, i);
+            const char* text = lua_isboolean(L, i) ? (lua_toboolean(L, i) ? "true" : "false")
+                               : lua_isnil(L, i)   ? "nil"
+                                                   : lua_tostring(L, i);
             out += (i > top + 1 ? "," : "") + std::string(text ? text : luaL_typename(L, i));
         }
         lua_settop(L, top);
