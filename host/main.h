@@ -170,6 +170,14 @@ public:
 
     const TPublishedTable* PublishedMethods() const override;
 
+    // Sound.
+
+    // Pause, quit and error alert.
+
+    // Settings, player data and the scripts' file, link, date and text helpers.
+
+    // Online exchange.
+
 private:
     // One item of LoadPictures: name|texture|x|y|w|h|rotate, or the name of a table entry.
     struct TPictureItem {
