@@ -23,22 +23,16 @@ struct Point {
     float x, y;
 };
 
-// A host on a recording device with a font, the picture "pic" (100 by 50 of a 128 by 64
-// texture) loaded, inside a scene.
+// A host with a 640 by 480 window on a recording device, the picture "pic" (100 by 50 of a
+// 128 by 64 texture) loaded, inside a scene.
 class Drawing : public DrawingFixture {
 protected:
     void SetUp() override {
         DrawingFixture::SetUp();
-        PictureFile("data/Textures/pic.png", 128, 64);
-        Start(kTable);
-        TKelSurfaceEngine3D& engine = *host.SurfaceEngine;
-        device = new RecordingDevice();
-        engine.g_pd3dDevice = d3d9::ComPtr<IDirect3DDevice9>::Adopt(device);
-        ID3DXFont* font = nullptr;
-        ASSERT_EQ(D3DXCreateFontW(device, 20, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET,
-                                  OUT_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, u"", &font),
-                  D3D_OK);
-        engine.Font = d3d9::ComPtr<ID3DXFont>::Adopt(font);
+        Texture("pic.png", 128, 64, OpaqueWhite);
+        StartWithDevice(kTable);
+        device = static_cast<RecordingDevice*>(Engine().g_pd3dDevice.get());
+        Engine().ForceFilter = false; // the filter as the draws ask for it
         Surface("pic", "pic.png", {0, 0, 100, 50});
         device->BeginScene();
     }
@@ -54,7 +48,7 @@ protected:
         return {p.x, p.y};
     }
 
-    RecordingDevice* device = nullptr; // owned by the renderer
+    RecordingDevice* device = nullptr; // the renderer's
 };
 
 TEST_F(Drawing, PictureArgumentsArePairsOfKeyAndValue) {
@@ -188,10 +182,11 @@ TEST_F(Drawing, DuplicatesDrawThePictureTheyCopy) {
 }
 
 TEST_F(Drawing, SplashPicturesFillTheScreenAndCloseEveryGroup) {
-    PictureFile("Splash/splash.png", 256, 192);
+    Write("Splash/splash.png",
+          images.Make("splash.png", 256, 192, d3dxtest::ImageFolder::kPngWithAlpha, OpaqueWhite));
     Surface("splash.png", "splash.png", {0, 0, 1, 1}); // takes the texture's size
     Surface("lost.png", "lost.png", {0, 0, 1, 1});     // no file: no texture
-    TKelSurfaceEngine3D& engine = *host.SurfaceEngine;
+    TKelSurfaceEngine3D& engine = Engine();
     struct Case {
         bool fullScreen;
         int32_t gameWidth, gameHeight;

@@ -29,30 +29,30 @@ class Scenes : public DrawingFixture {
 protected:
     void SetUp() override {
         DrawingFixture::SetUp();
-        PictureFile("data/Textures/white.png", 32, 32);
-        PictureFile("data/Textures/halves.png", 32, 32, Halves);
-        PictureFile("data/Textures/shape.png", 32, 32, Shape);
-        PictureFile("data/Textures/turned.png", 16, 32, Stacked);
+        SetDirect3DFactory(nullptr); // the scenes draw on the OpenGL device
+        Texture("white.png", 32, 32, OpaqueWhite);
+        Texture("halves.png", 32, 32, Halves);
+        Texture("shape.png", 32, 32, Shape);
+        Texture("turned.png", 16, 32, Stacked);
         Start();
         window_ = d3d9test::MakeWindow(kWidth, kHeight);
         ASSERT_NE(window_, nullptr);
         host.SurfaceEngine = std::make_unique<TKelSurfaceEngine3D>(kWidth, kHeight, false, 0, 0,
                                                                    kWidth, kHeight, "data\\");
         bool windowed = false;
-        ASSERT_EQ(host.SurfaceEngine->InitD3D(window_, kWidth, kHeight, windowed), S_OK);
+        ASSERT_EQ(Engine().InitD3D(window_, kWidth, kHeight, windowed), S_OK);
         Surface("white", "white.png", {0, 0, 32, 32});
         Surface("halves", "halves.png", {0, 0, 32, 32});
         Surface("shape", "shape.png", {0, 0, 32, 32});
         Surface("turned", "turned.png", {0, 0, 16, 32}, true);
     }
     void TearDown() override {
-        host.SurfaceEngine.reset(); // its device before the window
+        DrawingFixture::TearDown(); // the renderer and its device go before the window
         DestroyWindow(window_);
-        DrawingFixture::TearDown();
     }
     // Draws one frame on black and reads it back.
     void Frame(const std::string& chunk) {
-        IDirect3DDevice9* device = host.SurfaceEngine->g_pd3dDevice.get();
+        IDirect3DDevice9* device = Engine().g_pd3dDevice.get();
         ASSERT_EQ(device->BeginScene(), D3D_OK);
         ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1, 0), D3D_OK);
         Run(chunk);

@@ -2,10 +2,10 @@
 // the picture files a test makes; with a log of its own and empty stacks.
 #pragma once
 
+#include "common/ImageFiles.h"
 #include "common/TestLog.h"
 #include "platform/d3d9/record/RecordingDevice.h"
 #include "platform/fs/Path.h"
-#include "platform/test_d3dx_support.h"
 #include "renderer/KelTextureEngine3D.h"
 #include "renderer/Stacks.h"
 
