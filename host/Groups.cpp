@@ -8,8 +8,6 @@
 #include "script/ScriptArgs.h"
 #include <algorithm>
 
-std::vector<tGroup> GroupStack;
-std::vector<tClipRect> ClipStack;
 int32_t CurrentGroup = -1;
 double CurrentOffsetX = 0, CurrentOffsetY = 0;
 double CurrentScaleX = 1, CurrentScaleY = 1;
