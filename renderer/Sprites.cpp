@@ -30,6 +30,11 @@ void TKelSurfaceEngine3D::Draw(const std::string& SurfaceName, uint8_t Alpha, do
                               ",...) - Src Surface does not exists!");
         return;
     }
+    if (!g_pd3dDevice) {
+        WarnOnce("Draw " + SurfaceName,
+                 "TKelSurfaceEngine3D.Draw(" + SurfaceName + ",...) - no device");
+        return;
+    }
     TKelSurface& s = Surfaces[size_t(i)];
     s.Alpha = Alpha;
     if (ColorPower != s.ColorPower || uint32_t(Color) != s.LastColor) {
@@ -49,9 +54,8 @@ void TKelSurfaceEngine3D::Draw(const std::string& SurfaceName, uint8_t Alpha, do
     }
     s.GroupScaleX = GroupScaleX;
     s.GroupScaleY = GroupScaleY;
-    // A quad that could not be locked is drawn as it stands; one without a buffer is not.
-    SetVBForSurfaces(s, nullptr);
-    if (!s.VB) return;
+    // A quad that could not be written is not drawn.
+    if (!SetVBForSurfaces(s, nullptr)) return;
     DrawSurface(s, Color, X, Y, Angle, ScaleX, ScaleY, ColorPower, OutputMode, Clip, GroupX, GroupY,
                 GroupScaleX, GroupScaleY, PivotX, PivotY, Filter, GroupPivotX, GroupPivotY);
 }
@@ -63,76 +67,77 @@ void TKelSurfaceEngine3D::DrawSurface(TKelSurface& Surface, int32_t Color, doubl
                                       double PivotX, double PivotY, bool Filter, double, double) {
     IDirect3DDevice9* device = g_pd3dDevice.get();
     SetClipScissor();
-    if (Clip) SetVBForSurfaces(Surface, Clip);
+    if (!Clip || SetVBForSurfaces(Surface, Clip)) {
+        // The default pivot is the centre of the picture as drawn.
+        bool centre = PivotX == -1 && PivotY == -1;
+        double px = centre ? (Surface.Rotated ? Surface.Height : Surface.Width) / 2.0 : PivotX;
+        double py = centre ? (Surface.Rotated ? Surface.Width : Surface.Height) / 2.0 : PivotY;
 
-    // The default pivot is the centre of the picture as drawn.
-    bool centre = PivotX == -1 && PivotY == -1;
-    double px = centre ? (Surface.Rotated ? Surface.Height : Surface.Width) / 2.0 : PivotX;
-    double py = centre ? (Surface.Rotated ? Surface.Width : Surface.Height) / 2.0 : PivotY;
-
-    D3DXMATRIX m = Translation(-px, -py);
-    m.m[2][2] = 0; // every vertex lands at Z = 0
-    if (Angle != 0) {
-        D3DXMATRIX rotation;
-        D3DXMatrixRotationZ(&rotation, float(double(float(Angle)) * (double(kPi) / 180)));
-        m = Multiply(m, rotation);
-    }
-    if (ScaleX != 1 || ScaleY != 1) m = Multiply(m, Scaling(ScaleX, ScaleY));
-    m = Multiply(m, Translation(px, py));
-    m = Multiply(m, Translation(X, Y));
-    for (auto g = GroupStack.rbegin(); g != GroupStack.rend(); ++g) {
-        if (g->ScaleX != 1 || g->ScaleY != 1) {
-            m = Multiply(m, Scaling(g->ScaleX, g->ScaleY));
-            Filter = true;
+        D3DXMATRIX m = Translation(-px, -py);
+        m.m[2][2] = 0; // every vertex lands at Z = 0
+        if (Angle != 0) {
+            D3DXMATRIX rotation;
+            D3DXMatrixRotationZ(&rotation, float(double(float(Angle)) * (double(kPi) / 180)));
+            m = Multiply(m, rotation);
         }
-        if (g->OffsetX != 0 || g->OffsetY != 0)
-            m = Multiply(m, Translation(g->OffsetX, g->OffsetY));
-    }
-
-    const TTexture& texture = Textures[size_t(Surface.TextureIndex)];
-    device->SetTransform(D3DTS_WORLD, &m);
-    device->SetTexture(0, texture.Texture.get());
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetFVF(kVertexFvf);
-    device->SetStreamSource(0, Surface.VB.get(), 0, sizeof(TVertex));
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-
-    if (ColorPower == 0) {
-        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    } else {
-        device->SetRenderState(D3DRS_TEXTUREFACTOR, TextureFactor(Color, ColorPower));
-        if (OutputMode == 0) {
-            // The temporary register holds 0: only the texture's alpha, the shape, stays.
-            device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
-            device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEMP);
-            device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
-        } else if (OutputMode == 2) {
-            device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-            device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-            device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+        if (ScaleX != 1 || ScaleY != 1) m = Multiply(m, Scaling(ScaleX, ScaleY));
+        m = Multiply(m, Translation(px, py));
+        m = Multiply(m, Translation(X, Y));
+        for (auto g = GroupStack.rbegin(); g != GroupStack.rend(); ++g) {
+            if (g->ScaleX != 1 || g->ScaleY != 1) {
+                m = Multiply(m, Scaling(g->ScaleX, g->ScaleY));
+                Filter = true;
+            }
+            if (g->OffsetX != 0 || g->OffsetY != 0)
+                m = Multiply(m, Translation(g->OffsetX, g->OffsetY));
         }
-    }
-    if (OutputMode == 1) {
+
+        const TTexture& texture = Textures[size_t(Surface.TextureIndex)];
+        device->SetTransform(D3DTS_WORLD, &m);
+        device->SetTexture(0, texture.Texture.get());
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetFVF(kVertexFvf);
+        device->SetStreamSource(0, Surface.VB.get(), 0, sizeof(TVertex));
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
         device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    }
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
 
-    int32_t filter = FilterMode;
-    if (ForceFilter) Filter = true;
-    if (Filter) filter = 2;
-    static const D3DTEXTUREFILTERTYPE kFilters[] = {D3DTEXF_NONE, D3DTEXF_POINT, D3DTEXF_LINEAR,
-                                                    D3DTEXF_ANISOTROPIC};
-    if (filter >= 0 && filter <= 3) {
-        device->SetSamplerState(0, D3DSAMP_MAGFILTER, kFilters[filter]);
-        device->SetSamplerState(0, D3DSAMP_MINFILTER, kFilters[filter]);
-        if (filter == 3) device->SetSamplerState(0, D3DSAMP_MAXANISOTROPY, DWORD(MaxAnisotropy));
+        if (ColorPower == 0) {
+            device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+            device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+            device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        } else {
+            device->SetRenderState(D3DRS_TEXTUREFACTOR, TextureFactor(Color, ColorPower));
+            if (OutputMode == 0) {
+                // The temporary register holds 0: only the texture's alpha, the shape, stays.
+                device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
+                device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEMP);
+                device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+            } else if (OutputMode == 2) {
+                device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+                device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+                device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+            }
+        }
+        if (OutputMode == 1) {
+            device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        }
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+
+        int32_t filter = FilterMode;
+        if (ForceFilter) Filter = true;
+        if (Filter) filter = 2;
+        static const D3DTEXTUREFILTERTYPE kFilters[] = {D3DTEXF_NONE, D3DTEXF_POINT, D3DTEXF_LINEAR,
+                                                        D3DTEXF_ANISOTROPIC};
+        if (filter >= 0 && filter <= 3) {
+            device->SetSamplerState(0, D3DSAMP_MAGFILTER, kFilters[filter]);
+            device->SetSamplerState(0, D3DSAMP_MINFILTER, kFilters[filter]);
+            if (filter == 3)
+                device->SetSamplerState(0, D3DSAMP_MAXANISOTROPY, DWORD(MaxAnisotropy));
+        }
+        device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
     }
-    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     D3DXMATRIX identity = Identity();

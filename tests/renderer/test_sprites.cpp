@@ -318,7 +318,7 @@ TEST_F(Sprites, TheFirstDrawLoadsTheTexture) {
     EXPECT_FLOAT_EQ(LastDraw().vertices.at(3).u, 15.5f / 16); // the quad knows the size now
 }
 
-TEST_F(Sprites, WithoutADeviceNoTextureLoads) {
+TEST_F(Sprites, WithoutADeviceDrawsAreSkippedWithOneWarning) {
     // As after a failed re-creation of the device: textures and buffers are gone.
     for (TTexture& t : engine.Textures) {
         t.Texture = {};
@@ -327,22 +327,20 @@ TEST_F(Sprites, WithoutADeviceNoTextureLoads) {
     for (TKelSurface& s : engine.Surfaces) s.VB = {};
     engine.g_pd3dDevice = {};
     Draw({.name = "wide", .color = 0x010203, .alpha = 7});
+    Draw({.name = "wide"});
     std::vector<std::string> lines = log.Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        ".Warning! TKelSurfaceEngine3D.Draw(wide,...) - Texture not load! t.png"),
-              lines.end());
-    EXPECT_EQ(SurfaceNamed("wide").Alpha, 7);
-    EXPECT_EQ(SurfaceNamed("wide").LastColor, 0x010203u);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         ".Warning! TKelSurfaceEngine3D.Draw(wide,...) - no device"),
+              1);
 }
 
-TEST_F(Sprites, AQuadThatCannotBeLockedIsDrawnAsItStands) {
+TEST_F(Sprites, AQuadThatCannotBeWrittenIsNotDrawn) {
     Draw({.name = "wide", .x = 1});
     Log().results["Lock"] = {D3DERR_INVALIDCALL, D3DERR_INVALIDCALL};
     TFloatRect piece{0, 0, 10, 10};
-    Draw({.name = "wide", .color = 0xFF0000, .clip = &piece});
-    ASSERT_EQ(Draws(), 2u);
-    EXPECT_EQ(LastDraw().vertices.at(0).color, 0xFFFFFFFF); // the old quad
-    EXPECT_EQ(LastDraw().vertices.at(3).x, 99.5f);
+    Draw({.name = "wide", .color = 0xFF0000});                 // its unclipped quad fails
+    Draw({.name = "wide", .color = 0xFF0000, .clip = &piece}); // its clipped quad fails
+    EXPECT_EQ(Draws(), 1u);
     std::vector<std::string> lines = log.Lines();
     EXPECT_NE(
         std::find(lines.begin(), lines.end(),
