@@ -49,7 +49,7 @@ uint32_t ReadBase(std::string_view s, size_t& i) {
 
 } // namespace
 
-int32_t ValInt(std::string_view S) {
+bool ReadWholeInt(std::string_view S, int32_t& Value) {
     size_t i = 0;
     while (i < S.size() && S[i] == ' ') ++i;
     bool negative = false;
@@ -58,13 +58,22 @@ int32_t ValInt(std::string_view S) {
     // Past this value one more digit could leave 32 bits.
     uint32_t limit = base == 16 ? 268435455u : 214748364u;
     uint32_t value = 0;
+    size_t firstDigit = i;
     for (; i < S.size(); ++i) {
         int digit = DigitValue(S[i], base);
         if (digit < 0 || value > limit) break;
         value = value * base + static_cast<uint32_t>(digit);
     }
-    if (i == S.size() && negative) value = 0u - value;
-    return static_cast<int32_t>(value);
+    bool whole = i == S.size();
+    if (whole && negative) value = 0u - value;
+    Value = static_cast<int32_t>(value);
+    return whole && i > firstDigit;
+}
+
+int32_t ValInt(std::string_view S) {
+    int32_t value = 0;
+    ReadWholeInt(S, value);
+    return value;
 }
 
 TPoint StrToPoint(std::string_view S) {
@@ -151,4 +160,15 @@ std::string FloatToStr(double Value) {
     if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.erase(0, 1);
     exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
     return mantissa + "E" + (negative ? "-" : "") + exponent;
+}
+
+std::vector<std::string> SplitToList(std::string Text, const std::string& Separator) {
+    std::vector<std::string> items;
+    size_t at;
+    while (!Separator.empty() && (at = Text.find(Separator)) != std::string::npos) {
+        items.push_back(Text.substr(0, at));
+        Text.erase(0, at + Separator.size());
+    }
+    if (!Text.empty()) items.push_back(Text);
+    return items;
 }

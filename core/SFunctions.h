@@ -36,6 +36,8 @@ void AddPoint(TPoints& List, const TPoint& Point);
 // digit, or once another digit would overflow; the sign counts only when the whole text was
 // read. No digits give 0.
 int32_t ValInt(std::string_view S);
+// The same reading; true only when it took the whole text and found digits.
+bool ReadWholeInt(std::string_view S, int32_t& Value);
 
 // "X,Y"; without a comma the whole text is Y and X is 0.
 TPoint StrToPoint(std::string_view S);
@@ -58,3 +60,7 @@ std::string LinesToText(const std::vector<std::string>& Lines);
 // A number in the general format: up to 15 significant digits, "." as the separator, an
 // exponent ("1E20", "1E-5") only where the plain form would be longer.
 std::string FloatToStr(double Value);
+
+// The items of a text, each ended by the separator; empty items count, a non-empty rest is
+// the last item.
+std::vector<std::string> SplitToList(std::string Text, const std::string& Separator);

@@ -1,27 +1,268 @@
+#include "core/KelLogEngine.h"
+#include "core/SFunctions.h"
 #include "host/main.h"
-
 #include "platform/fs/Path.h"
 #include "renderer/KelTextureEngine3D.h"
+#include "script/ScriptArgs.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <strings.h>
 
 namespace {
 
+constexpr D3DFORMAT kLowColourFormat = D3DFMT_A4R4G4B4;
+
+bool LessCaseless(const std::string& a, const std::string& b) {
+    return ::strcasecmp(a.c_str(), b.c_str()) < 0;
+}
+
 // Folder listings are sorted without regard to letter case, so every machine loads in the
 // same order.
-std::vector<std::string> SortedListing(const std::string& folder) {
+std::vector<std::string> SortedListing(const std::string& folder, bool withFolders) {
     std::vector<std::string> names = fsys::ListDirectory(folder, false);
-    std::vector<std::string> folders = fsys::ListDirectory(folder, true);
-    names.insert(names.end(), folders.begin(), folders.end());
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return ::strcasecmp(a.c_str(), b.c_str()) < 0;
-    });
+    if (withFolders) {
+        std::vector<std::string> folders = fsys::ListDirectory(folder, true);
+        names.insert(names.end(), folders.begin(), folders.end());
+    }
+    std::sort(names.begin(), names.end(), LessCaseless);
     return names;
 }
 
+// Items without their extension: texture files are named without one.
+std::vector<std::string> TextureItems(const std::string& list) {
+    std::vector<std::string> items = SplitToList(list, ";");
+    for (std::string& item : items) item = item.substr(0, item.find('.'));
+    return items;
+}
+
+// The texture file of a picture: ".png" or ".jpg" as its name says.
+std::string TextureFileName(const std::string& texture, const std::string& pictureName) {
+    std::string name = texture;
+    if (pictureName.find(".png") != std::string::npos) name += ".png";
+    if (pictureName.find(".jpg") != std::string::npos) name += ".jpg";
+    return name;
+}
+
+int32_t Percent(size_t i, size_t count) {
+    return int32_t(std::nearbyint(i * 100.0 / count));
+}
+
+// Windows file-search matching of one name, ignoring letter case: "*" any run, "?" one
+// character, and a trailing ".*" also matches a name without an extension.
+bool MatchesPattern(const std::string& name, const std::string& pattern) {
+    if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
+        name.find('.') == std::string::npos)
+        return MatchesPattern(name, pattern.substr(0, pattern.size() - 2));
+    size_t n = 0, p = 0, star = std::string::npos, mark = 0;
+    auto same = [](char a, char b) {
+        return std::tolower((unsigned char)a) == std::tolower((unsigned char)b);
+    };
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+std::string SplashPattern(const TKelSurfaceEngine3D& engine) {
+    std::string pattern;
+    if (engine.FullScreen) {
+        int32_t w = engine.FullScreenSize.Width, h = engine.FullScreenSize.Height;
+        bool known = (w == 1366 && h == 768) || (w == 1280 && h == 800) ||
+                     (w == 1280 && h == 1024) || (w == 1024 && h == 768);
+        if (known) {
+            pattern = "*" + std::to_string(w) + "x" + std::to_string(h) + ".*";
+        } else {
+            double aspect = h != 0 ? double(w) / h : 0;
+            pattern = "*1024x768.*";
+            const std::pair<double, const char*> tests[] = {{4.0 / 3, "*1024x768.*"},
+                                                            {1.25, "*1280x1024.*"},
+                                                            {16.0 / 9, "*1366x768.*"},
+                                                            {1.6, "*1280x800.*"}};
+            for (const auto& [value, name] : tests)
+                if (std::fabs(aspect - value) < 0.1) pattern = name;
+        }
+    } else {
+        pattern = "*" + std::to_string(engine.WindowedWidth) + "x" +
+                  std::to_string(engine.WindowedHeight) + ".*";
+    }
+    return pattern == "*1280x1024.*" ? "*1024x768.*" : pattern;
+}
+
 } // namespace
+
+// Draws a progress frame when the percentage moved on by the given step.
+void TMainForm::ProgressFrame(int32_t Percentage, int32_t& Last, int32_t Step) {
+    LoadingProgress = Percentage;
+    if (Percentage / Step != Last / Step) {
+        Last = Percentage;
+        Draw();
+    }
+}
+
+int32_t TMainForm::LoadTextures(lua_State* L) {
+    int count = lua_gettop(L);
+    Loading = true;
+    LoadingProgress = 0;
+    int32_t last = 0;
+    bool progress = ArgBool(L, 2), lowColour = ArgBool(L, 4);
+    bool freeGiven = count >= 2;
+    bool freeChoice = count == 2 ? ArgBool(L, 2) : ArgBool(L, 3);
+    D3DFORMAT format = lowColour ? kLowColourFormat : D3DFMT_UNKNOWN;
+    std::vector<std::string> items = TextureItems(ArgString(L, 1));
+    if (progress) Draw();
+    for (size_t i = 0; i < TexSurfaces.size(); ++i) {
+        if (progress) ProgressFrame(Percent(i, TexSurfaces.size()), last, 5);
+        tTexSurface& entry = TexSurfaces[i];
+        if (std::find(items.begin(), items.end(), entry.Texture) == items.end()) continue;
+        if (SurfaceEngine)
+            SurfaceEngine->CreateSufaceFromTexture(
+                entry.Name, TextureFileName(entry.Texture, entry.Name),
+                TRect{entry.PosX, entry.PosY, entry.PosX + entry.Width, entry.PosY + entry.Height},
+                true, entry.Rotate, format, freeGiven ? freeChoice : entry.FreeStream);
+        entry.Loaded = true;
+    }
+    Loading = false;
+    return 0;
+}
+
+int32_t TMainForm::ReLoadTextures(lua_State* L) {
+    std::vector<std::string> items = TextureItems(ArgString(L, 1));
+    for (size_t i = 0; i < TexSurfaces.size(); ++i) {
+        for (const std::string& item : items) {
+            tTexSurface& entry = TexSurfaces[i];
+            if (item != entry.Texture) continue;
+            bool laterLoaded = std::any_of(
+                TexSurfaces.begin() + long(i) + 1, TexSurfaces.end(),
+                [&](const tTexSurface& other) { return other.Name == entry.Name && other.Loaded; });
+            if (laterLoaded) continue;
+            if (SurfaceEngine) SurfaceEngine->DeleteSurface(entry.Name);
+            entry.Loaded = false;
+        }
+    }
+    return 0;
+}
+
+bool TMainForm::ReadPictureItem(std::string Item, TPictureItem& Picture) {
+    size_t bar = Item.find('|');
+    Picture.Name = Item.substr(0, bar);
+    Item = bar == std::string::npos ? "" : Item.substr(bar + 1);
+    int32_t entry = IndexOfSurface(Picture.Name);
+    if (entry != -1) {
+        const tTexSurface& e = TexSurfaces[size_t(entry)];
+        Picture.Texture = e.Texture;
+        Picture.X = e.PosX;
+        Picture.Y = e.PosY;
+        Picture.W = e.Width;
+        Picture.H = e.Height;
+        Picture.Rotate = e.Rotate;
+        return true;
+    }
+    // name|texture|x|y|w|h|rotate
+    auto next = [&](std::string& field) {
+        size_t at = Item.find('|');
+        if (at == std::string::npos) return false;
+        field = Item.substr(0, at);
+        Item.erase(0, at + 1);
+        return true;
+    };
+    std::string field;
+    if (next(field)) Picture.Texture = field;
+    int32_t* numbers[] = {&Picture.X, &Picture.Y, &Picture.W, &Picture.H};
+    for (int32_t* number : numbers) {
+        if (!next(field)) continue;
+        if (!ReadWholeInt(field, *number)) return false;
+    }
+    std::string rest = Item;
+    for (char& c : rest) c = char(std::tolower((unsigned char)c));
+    Picture.Rotate = rest == "true";
+    return true;
+}
+
+int32_t TMainForm::LoadPictures(lua_State* L) {
+    if (!SurfaceEngine || !SurfaceEngine->g_pd3dDevice) return 0;
+    Loading = true;
+    LoadingProgress = 0;
+    int32_t last = 0;
+    bool progress = ArgBool(L, 2), freeStream = ArgBool(L, 3), lowColour = ArgBool(L, 4);
+    D3DFORMAT format = lowColour ? kLowColourFormat : D3DFMT_UNKNOWN;
+    std::string list = ArgString(L, 1);
+    std::vector<std::string> items = SplitToList(list, ";");
+    LogEngine->AddHint("Length(Pics)=" + std::to_string(list.size()));
+    if (progress) Draw();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (progress) ProgressFrame(Percent(i, items.size()), last, 1);
+        TPictureItem picture;
+        if (!ReadPictureItem(items[i], picture)) {
+            LogEngine->AddWarning("TMainForm.LoadPictures skipped " + items[i] +
+                                  ": a number is no integer");
+            continue;
+        }
+        int32_t entry = IndexOfSurface(picture.Name);
+        if (entry != -1) TexSurfaces[size_t(entry)].FreeStream = freeStream;
+        const TPictureItem& p = picture;
+        bool complete = !p.Texture.empty() && p.X != -1 && p.Y != -1 && p.W != -1 && p.H != -1;
+        // The engine may be replaced inside a progress frame: take it afresh.
+        if (complete && SurfaceEngine)
+            SurfaceEngine->CreateSufaceFromTexture(p.Name, TextureFileName(p.Texture, p.Name),
+                                                   TRect{p.X, p.Y, p.X + p.W, p.Y + p.H}, true,
+                                                   p.Rotate, format, freeStream);
+        if (entry != -1) TexSurfaces[size_t(entry)].Loaded = true;
+    }
+    Loading = false;
+    return 0;
+}
+
+int32_t TMainForm::ReLoadPictures(lua_State* L) {
+    for (const std::string& item : SplitToList(ArgString(L, 1), ";"))
+        if (SurfaceEngine) SurfaceEngine->DeleteSurface(item);
+    return 0;
+}
+
+int32_t TMainForm::LoadSplash(lua_State* L) {
+    TKelSurfaceEngine3D* engine = SurfaceEngine.get();
+    if (!engine || !engine->g_pd3dDevice) return 0;
+    SplashNames = std::vector<std::string>();
+    // Before the per-user set-up there is no program folder of its own: the program's.
+    std::string folder = (ProgramFolder.empty() ? ProgramDir + "/" : ProgramFolder) + "Splash";
+    if (!fsys::DirectoryExists(folder)) return 0;
+    std::string pattern = SplashPattern(*engine);
+    int32_t pushed = 0;
+    for (const std::string& name : SortedListing(folder, false)) {
+        if (!MatchesPattern(name, pattern)) continue;
+        std::string lower = name;
+        for (char& c : lower) c = char(std::tolower((unsigned char)c));
+        if (lower.find(".png") == std::string::npos && lower.find(".jpg") == std::string::npos)
+            continue;
+        if (!lua_checkstack(L, 1)) break;
+        lua_pushstring(L, name.c_str());
+        ++pushed;
+        engine->CreateSufaceFromTexture(name, name, TRect{}, true, false, D3DFMT_UNKNOWN, false);
+        SplashNames->push_back(name);
+    }
+    return pushed;
+}
+
+int32_t TMainForm::ReLoadSplash(lua_State*) {
+    if (SplashNames && SurfaceEngine)
+        for (const std::string& name : *SplashNames) SurfaceEngine->DeleteSurface(name);
+    SplashNames.reset();
+    return 0;
+}
 
 int32_t TMainForm::LoadAllTextures(lua_State*) {
     TKelSurfaceEngine3D* engine = SurfaceEngine.get();
@@ -31,7 +272,7 @@ int32_t TMainForm::LoadAllTextures(lua_State*) {
     engine->TextureHash = TKelHash();
     std::string folder = ProgramDir + "/Textures";
     if (fsys::DirectoryExists(folder))
-        for (const std::string& name : SortedListing(folder)) engine->AddTexture(name);
+        for (const std::string& name : SortedListing(folder, true)) engine->AddTexture(name);
     // Surfaces keep the records they were made on, texture and bytes included, after the
     // new list; a name the folder does not hold finds its record again.
     std::map<int32_t, int32_t> kept;
@@ -47,5 +288,40 @@ int32_t TMainForm::LoadAllTextures(lua_State*) {
         }
         surface.TextureIndex = entry->second;
     }
+    return 0;
+}
+
+int32_t TMainForm::SaveCurrentSurfaces(lua_State*) {
+    std::vector<std::string> lines;
+    std::vector<const tTexSurface*> loaded;
+    for (const tTexSurface& entry : TexSurfaces) {
+        if (!entry.Loaded) continue;
+        loaded.push_back(&entry);
+        lines.push_back(entry.Name + "    " + entry.Texture + "    " + std::to_string(entry.Width) +
+                        "x" + std::to_string(entry.Height));
+    }
+    lines.push_back("count Surfaces=" + std::to_string(loaded.size()));
+    std::vector<std::string> textures;
+    for (const tTexSurface* entry : loaded) {
+        if (std::find(textures.begin(), textures.end(), entry->Texture) != textures.end()) continue;
+        std::string line = entry->Texture;
+        const TKelSurfaceEngine3D* engine = SurfaceEngine.get();
+        if (engine) {
+            for (const TKelSurface& surface : engine->Surfaces) {
+                if (surface.TextureName != entry->Texture) continue;
+                if (surface.TextureIndex >= 0 &&
+                    size_t(surface.TextureIndex) < engine->Textures.size()) {
+                    const TTexture& t = engine->Textures[size_t(surface.TextureIndex)];
+                    line += "  " + std::to_string(t.Width) + "x" + std::to_string(t.Height);
+                }
+                break;
+            }
+        }
+        textures.push_back(line);
+    }
+    lines.insert(lines.end(), textures.begin(), textures.end());
+    lines.push_back("count Textures=" + std::to_string(textures.size()));
+    if (!fsys::WriteWholeFile("Surfaces.txt", LinesToText(lines)))
+        LogEngine->AddError("TMainForm.SaveCurrentSurfaces cannot write Surfaces.txt");
     return 0;
 }

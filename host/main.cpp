@@ -205,11 +205,5 @@ void TMainForm::ShowSystemCursor(bool Show) {
 }
 
 void TMainForm::OpenUrlByString(const std::string&) {}
-void TMainForm::FormMouseMove(CD3DApplication*, TShiftState, int32_t, int32_t) {}
-void TMainForm::FormMouseDown(CD3DApplication*, int32_t, TShiftState, int32_t, int32_t) {}
-void TMainForm::FormMouseUp(CD3DApplication*, int32_t, TShiftState, int32_t, int32_t) {}
-void TMainForm::FormMouseWheel(CD3DApplication*, TShiftState, int32_t, int32_t) {}
-void TMainForm::FormKeyDown(CD3DApplication*, uint16_t, TShiftState, char16_t) {}
-void TMainForm::WOptions_OK_MouseUp_fromCode() {}
 void TMainForm::Pause() {}
 void TMainForm::RePause() {}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ public:
     RECT TaskbarRect;
     int32_t SystemCursorShown = 1;
     double PrevMouseX = 0, PrevMouseY = 0;
+    int32_t OffsetX = 0, OffsetY = 0;
     bool ShowOverlay = false;
     bool CustomCursor = false;
     bool DebugMode = false;
@@ -73,6 +75,7 @@ public:
     double GroupMouseX = 0, GroupMouseY = 0;
 
     // Settings and player data.
+    std::string ProgramFolder; // with its separator; empty until the per-user set-up
     bool SurveyOpened = false;
 
     // Start-up and end.
@@ -118,7 +121,25 @@ public:
     int32_t DrawTriangle(lua_State* L);
 
     // Resource loading.
+    std::optional<std::vector<std::string>> SplashNames;
+    int32_t LoadTextures(lua_State* L);
+    int32_t ReLoadTextures(lua_State* L);
+    int32_t LoadPictures(lua_State* L);
+    int32_t ReLoadPictures(lua_State* L);
+    int32_t LoadSplash(lua_State* L);
+    int32_t ReLoadSplash(lua_State* L);
     int32_t LoadAllTextures(lua_State* L);
+    int32_t SaveCurrentSurfaces(lua_State* L);
+
+    // Hit tests and picture sizes.
+    bool GetAlphaFromSurf(const std::string& Name, int32_t X, int32_t Y, int32_t Radius,
+                          int32_t Threshold);
+    int32_t InsideRect(lua_State* L);
+    int32_t InsidePicture(lua_State* L);
+    int32_t GetPictureSize(lua_State* L);
+    int32_t GetMassCenter(lua_State* L);
+    int32_t SetPictureWidth(lua_State* L);
+    int32_t GetPictureWidth(lua_State* L);
 
     // Group and clip stacks.
     int32_t GroupBegin(lua_State* L);
@@ -139,13 +160,35 @@ public:
                                 int32_t Y);
     virtual void FormKeyDown(CD3DApplication* Sender, uint16_t Key, TShiftState Shift,
                              char16_t Char);
+    void FormKeyPress(CD3DApplication* Sender, char& Key);
+    void FormKeyUp(CD3DApplication* Sender, uint16_t& Key, TShiftState Shift);
+    int32_t SetoffsetXY(lua_State* L);
+    int32_t SetCursor(lua_State* L);
     virtual void WOptions_OK_MouseUp_fromCode();
     virtual void Pause();
     virtual void RePause();
 
     const TPublishedTable* PublishedMethods() const override;
 
+    // Sound.
+
+    // Pause, quit and error alert.
+
+    // Settings, player data and the scripts' file, link, date and text helpers.
+
+    // Online exchange.
+
 private:
+    // One item of LoadPictures: name|texture|x|y|w|h|rotate, or the name of a table entry.
+    struct TPictureItem {
+        std::string Name, Texture;
+        int32_t X = -1, Y = -1, W = -1, H = -1;
+        bool Rotate = false;
+    };
+    bool ReadPictureItem(std::string Item, TPictureItem& Picture);
+    // Window-client pixels to the game's logical pixels.
+    void GameCoordinates(int32_t X, int32_t Y, double& GameX, double& GameY) const;
+    void ProgressFrame(int32_t Percentage, int32_t& Last, int32_t Step);
     void DrawBackdrop();
     void DrawOverlay();
     void SendFrameEvent();

@@ -72,15 +72,16 @@ void TKelSurfaceEngine3D::CreateSufaceFromTexture(const std::string& SurfaceName
 
     std::string path = DataPath + kTextures + TextureName;
     int32_t t = FindTexture(TextureName);
-    bool splash = false;
+    // A picture found only under "Splash\" takes its whole texture, also when its texture
+    // record is left from an earlier load.
+    bool splash = !fsys::FileExists(path) && fsys::FileExists(kSplash + TextureName);
     if (t == -1) {
         TTexture texture;
         texture.Name = TextureName;
         if (fsys::FileExists(path)) {
             texture.Stream = ReadStream(path);
-        } else if (fsys::FileExists(kSplash + TextureName)) {
+        } else if (splash) {
             texture.Stream = ReadStream(kSplash + TextureName);
-            splash = true;
         } else {
             texture.Stream = std::make_unique<std::string>();
             LogEngine->AddWarning("CreateSufaceFromTexture file data\\Textures\\" + TextureName +

@@ -609,6 +609,17 @@ int ShowCursor(bool show) {
     return count;
 }
 
+void SetStockCursor(TStockCursor cursor) {
+    if (!EnsureVideo()) return;
+    // SDL has no upward arrow and no help cursor: those show the standard arrow.
+    SDL_SystemCursor id = cursor == TStockCursor::Hand          ? SDL_SYSTEM_CURSOR_HAND
+                          : cursor == TStockCursor::AppStarting ? SDL_SYSTEM_CURSOR_WAITARROW
+                                                                : SDL_SYSTEM_CURSOR_ARROW;
+    static SDL_Cursor* made[SDL_NUM_SYSTEM_CURSORS] = {};
+    if (!made[id]) made[id] = SDL_CreateSystemCursor(id);
+    if (made[id]) SDL_SetCursor(made[id]);
+}
+
 bool GetCursorPos(POINT* point) {
     if (!EnsureVideo()) return false;
     int x = 0, y = 0;

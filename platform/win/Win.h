@@ -202,6 +202,9 @@ std::string GetClipboardText();
 // The cursor: a show count as the platform keeps it (shown while it is 0 or more), and the
 // cursor's screen position.
 int ShowCursor(bool show);
+// The stock cursors the scripts can pick.
+enum class TStockCursor { Arrow, Hand, UpArrow, Help, AppStarting };
+void SetStockCursor(TStockCursor cursor);
 bool GetCursorPos(POINT* point);
 
 // Tick counts.

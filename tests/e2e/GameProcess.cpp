@@ -66,6 +66,7 @@ RunResult RunGame(const ProgramFolder& folder, const RunOptions& options) {
     RunResult result;
     auto start = std::chrono::steady_clock::now();
     bool closed = false;
+    std::chrono::steady_clock::time_point seen{};
     int status = 0;
     for (;;) {
         pid_t done = waitpid(pid, &status, WNOHANG);
@@ -77,8 +78,13 @@ RunResult RunGame(const ProgramFolder& folder, const RunOptions& options) {
             waitpid(pid, &status, 0);
             break;
         }
-        if (!closed && !options.closeWhenFile.empty() &&
-            folder.Read(options.closeWhenFile).find(options.closeWhenText) != std::string::npos) {
+        if (!closed && seen == std::chrono::steady_clock::time_point{} &&
+            !options.closeWhenFile.empty() &&
+            folder.Read(options.closeWhenFile).find(options.closeWhenText) != std::string::npos)
+            seen = std::chrono::steady_clock::now();
+        if (!closed && seen != std::chrono::steady_clock::time_point{} &&
+            std::chrono::steady_clock::now() - seen >=
+                std::chrono::milliseconds(options.closeDelayMs)) {
             kill(pid, SIGTERM);
             closed = true;
         }

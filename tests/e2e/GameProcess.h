@@ -31,6 +31,7 @@ struct RunOptions {
     // holds this text.
     std::string closeWhenFile;
     std::string closeWhenText;
+    int closeDelayMs = 0;  // how long after the text appears
     int timeoutMs = 20000; // killed after this
 };
 

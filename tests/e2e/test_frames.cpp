@@ -1,26 +1,17 @@
 #include "GameProcess.h"
 #include "Image.h"
 
+#include "common/QuietEvents.h"
+
 #include "core/SFunctions.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
-const std::string kEvents = R"(
-function A_Loading() end
-function A_MouseMove() end
-function A_MouseDown() end
-function A_MouseUp() end
-function A_MouseWhell() end
-function A_KeyDown() end
-function A_ChangeResolution() end
-function A_WOptions_OK_MouseUp_fromCode() end
-function A_PauseGame() end
-function G_PauseGame() end
-function G_RePause() end
-function G_EndGame() end
-)";
+const std::string& kEvents = kQuietEvents;
 
 // Sets a 320 by 240 window, draws a red rectangle and a green line each frame, and writes
 // the times of its first frames.
@@ -80,6 +71,29 @@ TEST(Frames, NoResolutionMeansNoDeviceAndNoFrames) {
         folder, {.arguments = {"-w"}, .closeWhenFile = "Log.txt", .closeWhenText = "m_bReady"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_FALSE(folder.Exists("x"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Frames, TheDemoLoadsAndDrawsItsScreen) {
+    ProgramFolder folder;
+    std::filesystem::copy(DEMO_DATA, folder.Path() + "/data",
+                          std::filesystem::copy_options::recursive);
+    // The demo keeps running: close it once it has drawn for a while.
+    RunResult run = RunGame(folder, {.arguments = {"-w"},
+                                     .environment = {"GAME_SCREENSHOT=shot.ppm"},
+                                     .closeWhenFile = "Log.txt",
+                                     .closeWhenText = "m_bReady:= True",
+                                     .closeDelayMs = 1500});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError;
+    std::string log = folder.Read("Log.txt");
+    EXPECT_EQ(log.find("ERROR !!!"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Warning!"), std::string::npos) << log;
+    Image shot = Image::FromPpm(folder.Read("shot.ppm"));
+    ASSERT_EQ(shot.width, 1024);
+    EXPECT_EQ(shot.At(892, 672), 0x3CA050u); // the middle of the button, from the atlas
 }
 
 } // namespace

@@ -1,13 +1,15 @@
 // The scripts' display-mode functions against a recording device.
-#include "DeviceHostFixture.h"
+#include "ClockedHost.h"
 
 namespace {
+
+class DisplayModes : public ClockedHost {};
 
 bool DiffersFromScreen(int32_t width, int32_t height) {
     return width != ScreenWidth() || height != ScreenHeight();
 }
 
-TEST_F(DeviceHostFixture, SetSystemResolutionResults) {
+TEST_F(DisplayModes, SetSystemResolutionResults) {
     struct Case {
         std::string name;
         int32_t fullScreenMode, overrideWidth, overrideHeight;
@@ -206,9 +208,10 @@ TEST_F(DeviceHostFixture, SetSystemResolutionResults) {
     }
 }
 
-TEST_F(DeviceHostFixture, SetSystemResolutionStartsANewRenderer) {
-    WritePng(folder + "/Textures/a.png", 4, 4);
-    WritePng(folder + "/data/Textures/b.png", 4, 4);
+TEST_F(DisplayModes, SetSystemResolutionStartsANewRenderer) {
+    Write("Textures/a.png",
+          images.Make("a.png", 4, 4, d3dxtest::ImageFolder::kPngWithAlpha, Opaque));
+    Texture("b.png", 4, 4, Opaque);
     Start();
     Eval("SetSystemResolution(1024, 768)");
     Engine().CreateSufaceFromTexture("b", "b.png", {0, 0, 4, 4}, true, false, D3DFMT_UNKNOWN,
@@ -226,7 +229,7 @@ TEST_F(DeviceHostFixture, SetSystemResolutionStartsANewRenderer) {
     EXPECT_EQ(host.PrevFrameTime, 2000u);
 }
 
-TEST_F(DeviceHostFixture, ChangeWindowModeTwiceRestoresBothFlags) {
+TEST_F(DisplayModes, ChangeWindowModeTwiceRestoresBothFlags) {
     Start("changes = '' function A_ChangeResolution(w, h, b) "
           "changes = changes .. w .. 'x' .. h .. ' ' .. tostring(b) .. ';' end");
     host.FullScreenMode = 0;
@@ -261,7 +264,7 @@ TEST_F(DeviceHostFixture, ChangeWindowModeTwiceRestoresBothFlags) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/GameParams.txt"));
 }
 
-TEST_F(DeviceHostFixture, ChangeWindowModeTriesOnceMoreAndTellsTheScripts) {
+TEST_F(DisplayModes, ChangeWindowModeTriesOnceMoreAndTellsTheScripts) {
     Start("changes = 0 function A_ChangeResolution() changes = changes + 1 end");
     host.FullScreenMode = 0;
     Eval("SetSystemResolution(1200, 900, 800, 600)");
@@ -276,7 +279,7 @@ TEST_F(DeviceHostFixture, ChangeWindowModeTriesOnceMoreAndTellsTheScripts) {
     EXPECT_EQ(Eval("return changes"), "1");
 }
 
-TEST_F(DeviceHostFixture, ScriptsReplaceTheRendererWhenTheModeChanges) {
+TEST_F(DisplayModes, ScriptsReplaceTheRendererWhenTheModeChanges) {
     Start("function A_ChangeResolution() if not again then again = true "
           "SetSystemResolution(1100, 800, 640, 480) end end");
     host.FullScreenMode = 0;
@@ -288,7 +291,7 @@ TEST_F(DeviceHostFixture, ScriptsReplaceTheRendererWhenTheModeChanges) {
     EXPECT_TRUE(LoggedSince(0, " SetDeviceParams 0 1100 800 FullScreen=-1"));
 }
 
-TEST_F(DeviceHostFixture, SizesAndVideoMemoryForTheScripts) {
+TEST_F(DisplayModes, SizesAndVideoMemoryForTheScripts) {
     Start();
     EXPECT_EQ(Eval("return GetWindowSize()"), "1280,1024"); // the start-up renderer
     EXPECT_EQ(Eval("return tostring(LowBitsInHistoryForLua())"), "true");
@@ -299,7 +302,7 @@ TEST_F(DeviceHostFixture, SizesAndVideoMemoryForTheScripts) {
     EXPECT_EQ(Eval("return tostring(LowBitsInHistoryForLua())"), "false");
 }
 
-TEST_F(DeviceHostFixture, RendererOptionsFromTheScripts) {
+TEST_F(DisplayModes, RendererOptionsFromTheScripts) {
     Start();
     struct Case {
         const char* argument;
@@ -328,7 +331,7 @@ TEST_F(DeviceHostFixture, RendererOptionsFromTheScripts) {
     EXPECT_EQ(recording->Count("EvictManagedResources"), 1u);
 }
 
-TEST_F(DeviceHostFixture, ErrorGraphicsModeShowsItsBoxAndEnds) {
+TEST_F(DisplayModes, ErrorGraphicsModeShowsItsBoxAndEnds) {
     Start();
     setenv("GAME_MESSAGEBOX_ANSWERS", "ok", 1);
     EXPECT_EXIT(host.ErrorGraphicsMode(), ::testing::ExitedWithCode(0),

@@ -1,5 +1,5 @@
 // The frame step, its clock, the loading switch and the debug overlay.
-#include "DeviceHostFixture.h"
+#include "ClockedHost.h"
 
 #include "host/Clock.h"
 
@@ -8,6 +8,8 @@
 #include <cmath>
 
 namespace {
+
+class HostFrameStep : public ClockedHost {};
 
 using d3d9::record::Text;
 
@@ -22,7 +24,7 @@ std::vector<std::string> FrameCalls(const d3d9::record::Recording& recording, si
     return names;
 }
 
-TEST_F(DeviceHostFixture, FrameDrawsTheBackdropAndTheScripts) {
+TEST_F(HostFrameStep, FrameDrawsTheBackdropAndTheScripts) {
     Start("function A_Update() DrawLine(1, 2, 3, 4, 0xFF0000) end");
     Eval("SetSystemResolution(1024, 768, 800, 600)");
     size_t from = recording->calls.size();
@@ -63,7 +65,7 @@ TEST_F(DeviceHostFixture, FrameDrawsTheBackdropAndTheScripts) {
     EXPECT_EQ(recording->Count("CreateVertexBuffer"), buffers); // all cached
 }
 
-TEST_F(DeviceHostFixture, LoadingTimeIsNotCounted) {
+TEST_F(HostFrameStep, LoadingTimeIsNotCounted) {
     Start("times = '' function A_Loading(t) times = times .. 'L' .. t .. ' ' "
           "if not slow then slow = true AdvanceClock(250) end end "
           "function A_Update(t, wall) times = times .. 'U' .. t .. ' ' "
@@ -85,7 +87,7 @@ TEST_F(DeviceHostFixture, LoadingTimeIsNotCounted) {
     EXPECT_EQ(GameTickCount(), 2350u);
 }
 
-TEST_F(DeviceHostFixture, LoadingTrueInsideUpdateRunsAWholeFrame) {
+TEST_F(HostFrameStep, LoadingTrueInsideUpdateRunsAWholeFrame) {
     Start("order = '' function A_Update() order = order .. 'U(' LoadingTrue() "
           "order = order .. ')' end function A_Loading() order = order .. 'L' end");
     Eval("SetSystemResolution(1024, 768, 800, 600)");
@@ -98,7 +100,7 @@ TEST_F(DeviceHostFixture, LoadingTrueInsideUpdateRunsAWholeFrame) {
     EXPECT_EQ(Eval("return order"), "U(L)L");
 }
 
-TEST_F(DeviceHostFixture, ScriptsReplaceTheRendererInsideTheirEvents) {
+TEST_F(HostFrameStep, ScriptsReplaceTheRendererInsideTheirEvents) {
     Start("function A_Update() if not switched then switched = true "
           "SetSystemResolution(1200, 900, 640, 480) end DrawLine(1, 1, 50, 50, 0xFF0000) end "
           "function A_Loading() if not loaded then loaded = true "
@@ -118,7 +120,7 @@ TEST_F(DeviceHostFixture, ScriptsReplaceTheRendererInsideTheirEvents) {
     EXPECT_EQ(recording->draws.size(), draws + 6); // the backdrop and the line
 }
 
-TEST_F(DeviceHostFixture, SceneTiming) {
+TEST_F(HostFrameStep, SceneTiming) {
     Start("function A_Update() SetCurrentBack(scene) end");
     Eval("SetSystemResolution(1024, 768)");
     TestTick = 1100;
@@ -135,7 +137,7 @@ TEST_F(DeviceHostFixture, SceneTiming) {
     EXPECT_EQ(host.SceneChangeTime, 150u);
 }
 
-TEST_F(DeviceHostFixture, NoDeviceLogsEachFrameAndSendsNoEvent) {
+TEST_F(HostFrameStep, NoDeviceLogsEachFrameAndSendsNoEvent) {
     Start("function A_Update() updated = true end");
     TestTick = 5000;
     Frame();
@@ -167,8 +169,8 @@ void ExpectAt(const Text& text, int x, int y) {
     EXPECT_LT(origin.y, y + 20) << text.text;
 }
 
-TEST_F(DeviceHostFixture, OverlayStrings) {
-    for (int i = 0; i < 7; ++i) WritePng(folder + "/data/Textures/t" + Str(i) + ".png", 8 + i, 4);
+TEST_F(HostFrameStep, OverlayStrings) {
+    for (int i = 0; i < 7; ++i) Texture("t" + Str(i) + ".png", 8 + i, 4, Opaque);
     Start("function A_Update() for i = 0, 6 do DrawPicture('src', 'p' .. i) end end");
     Eval("SetSystemResolution(1024, 768, 800, 600)");
     for (int i = 0; i < 7; ++i)

@@ -2,7 +2,7 @@
 // with a log of its own.
 #pragma once
 
-#include "common/Png.h"
+#include "common/ImageFiles.h"
 #include "common/TestLog.h"
 #include "platform/d3d9/record/RecordingDevice.h"
 #include "platform/d3d9/record/RecordingDirect3D.h"
@@ -27,9 +27,7 @@ class RendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
         savedFolder_ = fsys::CurrentDirectory();
-        char pattern[] = "/tmp/renderertestXXXXXX";
-        folder_ = mkdtemp(pattern);
-        fsys::SetCurrentDirectory(folder_);
+        fsys::SetCurrentDirectory(images_.Path().string());
         SetDirect3DFactory(
             [log = recording](UINT) { return new d3d9::record::RecordingDirect3D(log); });
     }
@@ -39,7 +37,6 @@ protected:
         GroupStack.clear();
         ClipStack.clear();
         fsys::SetCurrentDirectory(savedFolder_);
-        std::filesystem::remove_all(folder_);
     }
 
     // A renderer as the scripts' resolution call makes it, without a device yet.
@@ -74,10 +71,11 @@ protected:
 
     // A PNG of one colour (0xAARRGGBB) in the program folder.
     void WritePng(const std::string& name, int width, int height, uint32_t color = 0xFF336699) {
-        ::WritePng(std::filesystem::path(folder_) / name, width, height, color);
+        images_.Make(name, width, height, d3dxtest::ImageFolder::kPngWithAlpha,
+                     [color](int, int) { return color; });
     }
     void WriteFile(const std::string& name, const std::string& bytes) {
-        std::filesystem::path file = std::filesystem::path(folder_) / name;
+        std::filesystem::path file = images_.Path() / name;
         std::filesystem::create_directories(file.parent_path());
         fsys::WriteWholeFile(file.string(), bytes);
     }
@@ -104,5 +102,6 @@ protected:
     std::unique_ptr<TKelSurfaceEngine3D> engine;
 
 private:
-    std::string savedFolder_, folder_;
+    d3dxtest::ImageFolder images_; // the current folder while a test runs
+    std::string savedFolder_;
 };

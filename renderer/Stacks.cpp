@@ -1,5 +1,5 @@
-// The host owns the group and clip stacks that every draw reads; these tests fill them.
 #include "renderer/Stacks.h"
 
+// Defined beside the renderer that reads them, so that it links without the host.
 std::vector<tGroup> GroupStack;
 std::vector<tClipRect> ClipStack;
