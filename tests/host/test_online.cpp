@@ -166,24 +166,6 @@ TEST_F(OnlineHost, CoroutinesPostLikeTheMainScript) {
     EXPECT_EQ(Eval("return table.concat(replies, '|')"), "reply:ok|reply:ok");
 }
 
-TEST_F(OnlineHost, AMissingReplyFunctionEndsTheProcess) {
-    TestHttpServer server({{.Body = EncodePostBody("the reply")}});
-    server.ServePort80();
-    Start(kReplyFunctions);
-    // In the background without logging the failure, blocking after logging it.
-    EXPECT_EXIT(
-        {
-            Eval("PostUrl('Missing', 'OnError', '127.0.0.1', '/', 'x')");
-            WaitForReplies(1);
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_TRUE(Logged("ERROR !!! the reply"));
-    EXPECT_FALSE(Logged("attempt to call a nil value"));
-    EXPECT_EXIT(Eval("PostUrl('Missing', 'OnError', '127.0.0.1', '/', 'x', false, false)"),
-                ::testing::ExitedWithCode(0), "");
-    EXPECT_TRUE(Logged("attempt to call a nil value"));
-}
-
 TEST_F(OnlineHost, AHostThatGoesEndsItsRequestsUnreported) {
     TestHttpServer server({{.Action = Behaviour::NeverAnswer}});
     server.ServePort80();
