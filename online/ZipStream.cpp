@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <climits>
-#include <fcntl.h>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 

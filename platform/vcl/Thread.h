@@ -14,6 +14,7 @@ class TThread {
 public:
     TThread(const TThread&) = delete;
     TThread& operator=(const TThread&) = delete;
+    // A thread that does not free itself is deleted only after WaitFor.
     virtual ~TThread() = default;
 
     // When set by the time Execute returns, the thread deletes the object.

@@ -1,5 +1,6 @@
 #include "platform/win/Machine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
