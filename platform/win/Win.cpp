@@ -514,7 +514,9 @@ int GetSystemMetrics(int index) {
     return index == SM_CXSCREEN ? mode.w : index == SM_CYSCREEN ? mode.h : 0;
 }
 
-int ScreenPixelsPerInch() { return 96; }
+int ScreenPixelsPerInch() {
+    return 96;
+}
 
 bool GetWorkArea(RECT* rect) {
     SDL_Rect usable;
