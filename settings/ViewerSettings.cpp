@@ -2,8 +2,7 @@
 
 #include "core/KelParser.h"
 #include "core/SFunctions.h"
-
-#include <algorithm>
+#include "settings/ParamText.h"
 
 namespace {
 
@@ -15,10 +14,7 @@ std::string Trim(const std::string& text) {
 }
 
 std::string TrimLower(const std::string& text) {
-    std::string out = Trim(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
-    return out;
+    return AsciiLower(Trim(text));
 }
 
 // "true" or "false" set the flag; any other text leaves it.
