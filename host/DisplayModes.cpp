@@ -100,6 +100,10 @@ void TMainForm::ChangeWindowMode() {
         engine.FullScreen = !engine.FullScreen;
         std::string flag = engine.FullScreen ? "true" : "false";
         LogEngine->AddLog("ChangeWindowMode KelSurfaceEngine3D.FullScreen=" + flag);
+        if (GameParams) {
+            GameParams->SetValue("Fullscreen", flag);
+            SaveGameParams();
+        }
         LogEngine->AddLog("InitD3D KelSurfaceEngine3D.ScreenWidth=" + Str(engine.ScreenWidth) +
                           " KelSurfaceEngine3D.ScreenHeight = " + Str(engine.ScreenHeight));
         bool windowed = false;

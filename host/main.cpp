@@ -64,6 +64,7 @@ void TMainForm::FormCreate(CD3DApplication*) {
     GameTickCount();
     GameTickCount();
     Randomize();
+    ViewerSettings.Effects.clear();
 
     fsys::SetCurrentDirectory(ProgramDir);
     LoadHostSettings(ProgramDir);
@@ -204,6 +205,5 @@ void TMainForm::ShowSystemCursor(bool Show) {
     }
 }
 
-void TMainForm::OpenUrlByString(const std::string&) {}
 void TMainForm::Pause() {}
 void TMainForm::RePause() {}

@@ -5,6 +5,8 @@
 #include "host/Pictures.h"
 #include "platform/win/Win.h"
 #include "script/Lua.h"
+#include "settings/AssArray.h"
+#include "settings/ViewerSettings.h"
 
 #include <cstdint>
 #include <memory>
@@ -175,6 +177,42 @@ public:
     // Pause, quit and error alert.
 
     // Settings, player data and the scripts' file, link, date and text helpers.
+    std::string ProjectName;
+    std::string DataFolder;       // the per-user folder, with its separator
+    std::string DocumentsFolder;  // without a trailing separator
+    int32_t CodeA = 0, CodeB = 0; // the numbers of the developer marker file
+    // The stores exist from the scripts' CreateAppDataFolder on.
+    std::unique_ptr<tAssArray> GameParams, ProgramGameParams, PlayerProfile;
+    std::string ScriptLogFile; // the scripts' own log; empty until InitLogFile
+    TViewerSettings ViewerSettings;
+
+    int32_t CreateAppDataFolder(lua_State* L);
+    int32_t LoadLuas(lua_State* L);
+    void ApplyProjectConfig(const std::string& Config);
+    int32_t GetParamsFromCode(lua_State* L);
+    int32_t SetParamsToCode(lua_State* L);
+    int32_t GetProfileFromCode(lua_State* L);
+    int32_t SetProfileToCode(lua_State* L);
+    int32_t SetProfileParam(lua_State* L);
+    void SaveGameParams(); // into the per-user "GameParams.txt"
+    void SaveProfile();    // into both profile files
+    int32_t InitLogFile(lua_State* L);
+    int32_t WriteToLogFile(lua_State* L);
+    int32_t GetCurrentLanguage(lua_State* L);
+    int32_t GetDialogList(lua_State* L);
+    int32_t OpenUrl(lua_State* L);
+    int32_t WSurvey_BOk(lua_State* L);
+    int32_t JumpUrl(lua_State* L);
+    int32_t SaveFile(lua_State* L);
+    int32_t NumberToDate(lua_State* L);
+    int32_t DateToNumber(lua_State* L);
+    int32_t CodesToUTF8(lua_State* L);
+    int32_t UTF8ToCodes(lua_State* L);
+    int32_t DataFromFile(lua_State* L);
+    int32_t DataToFile(lua_State* L);
+    int32_t ParseParameters(lua_State* L);
+    int32_t ParseParametersFromConfig(lua_State* L);
+    int32_t ParseParametersFromParamStr(lua_State* L);
 
     // Online exchange.
     int32_t PostUrl(lua_State* L);

@@ -367,6 +367,12 @@ bool SetWindowText(HWND window, const std::string& title) {
     return true;
 }
 
+bool SetWindowTextW(HWND window, std::u16string_view title) {
+    if (!IsWindow(window)) return false;
+    SDL_SetWindowTitle(window->sdl, codepage::Utf16ToUtf8(title).c_str());
+    return true;
+}
+
 uint32_t GetWindowLong(HWND window, int index) {
     return IsWindow(window) && index == GWL_STYLE ? window->style : 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 struct SDL_Window;
 
@@ -162,6 +163,7 @@ HWND CreateWindow(const std::string& className, const std::string& title, uint32
 bool DestroyWindow(HWND window); // hides it; the window and its context stay for the process
 bool IsWindow(HWND window);      // created and not destroyed
 bool SetWindowText(HWND window, const std::string& title); // title in the system code page
+bool SetWindowTextW(HWND window, std::u16string_view title);
 uint32_t GetWindowLong(HWND window, int index);
 uint32_t SetWindowLong(HWND window, int index, uint32_t value);
 bool GetWindowRect(HWND window, RECT* rect); // outer rectangle, screen coordinates

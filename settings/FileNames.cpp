@@ -1,0 +1,34 @@
+#include "settings/FileNames.h"
+
+#include "platform/fs/Path.h"
+
+#include <sys/stat.h>
+
+bool StaysInside(std::string_view Name) {
+    if (!Name.empty() && (Name[0] == '/' || Name[0] == '\\')) return false;
+    for (size_t start = 0; start <= Name.size();) {
+        size_t end = Name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = Name.size();
+        if (Name.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool ForceDirectories(const std::string& Folder) {
+    for (size_t end = Folder.find_first_of("/\\", 1); end != std::string::npos;
+         end = Folder.find_first_of("/\\", end + 1))
+        fsys::CreateDirectory(Folder.substr(0, end));
+    fsys::CreateDirectory(Folder);
+    return fsys::DirectoryExists(Folder);
+}
+
+std::vector<std::string> PlainSubfolders(const std::string& Folder) {
+    std::vector<std::string> names = fsys::ListDirectory(Folder, true);
+    std::string path = fsys::ResolvePath(Folder) + "/";
+    std::erase_if(names, [&](const std::string& name) {
+        struct stat st;
+        return name[0] == '.' || ::stat((path + name).c_str(), &st) != 0 || !(st.st_mode & S_IWUSR);
+    });
+    return names;
+}

@@ -1,0 +1,18 @@
+// File names that the scripts hand to the host, and folders made with their parents.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// True when the name, taken in a folder, stays inside it: it is relative and has no ".."
+// component ("\" and "/" both separate).
+bool StaysInside(std::string_view Name);
+
+// Creates the folder and every missing parent; true when it exists afterwards.
+bool ForceDirectories(const std::string& Folder);
+
+// The sub-folders of a folder that carry no attribute beside being a folder, in the order the
+// file system lists them: hidden ones (their names begin with ".") and read-only ones (their
+// owner may not write) are left out.
+std::vector<std::string> PlainSubfolders(const std::string& Folder);

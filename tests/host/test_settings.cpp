@@ -1,0 +1,224 @@
+#include "SettingsHost.h"
+
+#include "DeviceHost.h"
+#include "core/CUnit.h"
+#include "core/HostSettings.h"
+#include "core/KelLogEngine.h"
+
+namespace {
+
+std::string Scrambled(const std::string& text) {
+    return ScrambleStream(text, HostSettings().StoreKey);
+}
+
+std::string Show(const tAssArray& store) {
+    std::string text;
+    for (const tAssItem& item : store.Items) text += item.Key + "=" + item.Value + ";";
+    return text;
+}
+
+TEST_F(SettingsHost, CreateAppDataFolderMakesTheFolderTheLogAndTheStores) {
+    WriteUser("GameParams.txt", "Fullscreen=false\r\nDebugMode=true\r\ncheatmode=1\r\nx=1\r\n");
+    WriteUser("VornData.cfg", Scrambled("0name=Ann\r\n"));
+    WriteUser("Profile.txt", Scrambled("1level=3\r\n"));
+    StartGame();
+
+    EXPECT_EQ(host.ProjectName, "Game");
+    EXPECT_EQ(host.ProgramFolder, folder + "/");
+    EXPECT_EQ(host.DataFolder, user.appData + "/Brightfen/Game/");
+    EXPECT_EQ(host.DocumentsFolder, user.documents);
+    EXPECT_EQ(LogEngine->MainLog->FullName(), UserPath("Game.log"));
+    LogEngine->AddLog("after the set-up");
+    EXPECT_TRUE(Logged(UserLog(), "after the set-up"));
+
+    // Without a program-folder file the developer switches are off whatever the file says.
+    EXPECT_EQ(Show(*host.GameParams), "Fullscreen=false;DebugMode=false;cheatmode=false;x=1;");
+    EXPECT_TRUE(host.GameParams->Plain && host.GameParams->UseExcluded);
+    EXPECT_EQ(host.GameParams->Excluded.size(), 11u);
+    EXPECT_TRUE(host.ProgramGameParams->Items.empty());
+    EXPECT_EQ(Show(*host.PlayerProfile), "0name=Ann;1level=3;");
+}
+
+TEST_F(SettingsHost, WithoutArgumentsTheSetUpDoesNothing) {
+    Start();
+    EXPECT_EQ(Eval("CreateAppDataFolder()"), "");
+    EXPECT_FALSE(host.GameParams);
+    EXPECT_TRUE(host.DataFolder.empty());
+    EXPECT_FALSE(std::filesystem::exists(user.appData));
+}
+
+TEST_F(SettingsHost, AProjectNameThatLeadsOutOfTheFolderIsRefused) {
+    Start();
+    EXPECT_EQ(Eval("CreateAppDataFolder('../../escape')"), "");
+    EXPECT_FALSE(host.GameParams);
+    EXPECT_FALSE(std::filesystem::exists(user.appData));
+    EXPECT_TRUE(Logged(log.Lines(), "TMainForm.CreateAppDataFolder refuses the project name"));
+}
+
+TEST_F(SettingsHost, AnEmptyProjectNameUsesTheCompanyFolder) {
+    Start();
+    EXPECT_EQ(Eval("CreateAppDataFolder('')"), "");
+    EXPECT_EQ(host.DataFolder, user.appData + "/Brightfen//");
+    EXPECT_EQ(LogEngine->MainLog->FileName, ".log");
+}
+
+TEST_F(SettingsHost, ProgramFolderParametersOverrideForThisRunOnly) {
+    Write("GameParams.txt", "DebugMode=true\r\nnew=1\r\n");
+    WriteUser("GameParams.txt", "DebugMode=false\r\nVolume=5\r\n");
+    StartGame();
+    EXPECT_EQ(Show(*host.GameParams), "DebugMode=true;Volume=5;new=1;");
+    EXPECT_EQ(Show(*host.ProgramGameParams), "DebugMode=true;new=1;");
+    EXPECT_EQ(Eval("SetParamsToCode('DebugMode=true;Volume=6;')"), "");
+    EXPECT_EQ(ReadUser("GameParams.txt"), "Volume=6\r\n"); // the excluded key is never saved
+}
+
+TEST_F(SettingsHost, TheDeveloperMarkerKeepsEverythingInTheProgramFolder) {
+    Write("certificate.txt", "5290493058 developer\r\n");
+    StartGame();
+    EXPECT_EQ(host.DataFolder, host.ProgramFolder);
+    EXPECT_EQ(host.CodeA, 52904);
+    EXPECT_EQ(host.CodeB, 93058);
+    EXPECT_EQ(LogEngine->MainLog->FullName(), folder + "/Game.log");
+    EXPECT_EQ(Eval("SetProfileToCode('0a=1;1b=2;')"), "");
+    EXPECT_EQ(Read("VornData.cfg"), "0a=1\r\n"); // plain
+    EXPECT_EQ(Read("Profile.txt"), "1b=2\r\n");
+}
+
+TEST_F(SettingsHost, AnEmptyAppDataMeansTheProgramFolderWithoutTheMarker) {
+    ScopedEnv empty("APPDATA", "");
+    Write("certificate.txt", "5290493058");
+    StartGame();
+    EXPECT_EQ(host.DataFolder, folder + "/");
+    EXPECT_EQ(host.CodeA, 0); // the marker is not read
+    EXPECT_EQ(Eval("SetProfileToCode('0a=1;')"), "");
+    EXPECT_EQ(Read("VornData.cfg"), Scrambled("0a=1\r\n"));
+}
+
+TEST_F(SettingsHost, ARepeatedSetUpMakesNewStoresAndKeepsItsLog) {
+    StartGame();
+    EXPECT_EQ(Eval("SetProfileToCode('0a=1;')"), "");
+    tAssArray* first = host.PlayerProfile.get();
+    EXPECT_EQ(Eval("CreateAppDataFolder('Game')"), "");
+    EXPECT_NE(host.PlayerProfile.get(), first);
+    EXPECT_EQ(Show(*host.PlayerProfile), "0a=1;"); // read again from its file
+    EXPECT_TRUE(Logged(UserLog(), "TKelLogEngine.AddLogFile(Game.log) - Log file already exists!"));
+}
+
+TEST_F(SettingsHost, SetParamsToCodeActsOnTheFourSpecialParameters) {
+    StartGame();
+    host.DebugMode = true;
+    EXPECT_EQ(Eval("SetParamsToCode('a=1;FullScreen=TRUE;CustomCursor=true;x=y')"), "");
+    EXPECT_EQ(host.FullScreenMode, 1);
+    EXPECT_TRUE(host.CustomCursor);
+    EXPECT_EQ(host.SystemCursorShown, 0);
+    EXPECT_FALSE(host.DebugMode); // absent means off
+    std::vector<std::string> lines = UserLog();
+    EXPECT_TRUE(
+        Logged(lines, "TMainForm.A_SetParamsToCode a=1;FullScreen=TRUE;CustomCursor=true;x=y"));
+    EXPECT_TRUE(Logged(lines, "TMainForm.A_SetParamsToCode CustomCursor=False"));
+    EXPECT_TRUE(Logged(lines, "TMainForm.A_SetParamsToCode CustomCursor_local=True"));
+    EXPECT_TRUE(Logged(lines, "TMainForm.A_SetParamsToCode 3 CustomCursor=True"));
+    // The store keeps the script's letter case; the last item without ";" is not stored.
+    EXPECT_EQ(ReadUser("GameParams.txt"), "a=1\r\nFullScreen=TRUE\r\nCustomCursor=true\r\n");
+
+    EXPECT_EQ(Eval("SetParamsToCode('fullscreen=false;debugmode=true;customcursor=false;')"), "");
+    EXPECT_EQ(host.FullScreenMode, 0);
+    EXPECT_TRUE(host.DebugMode);
+    EXPECT_EQ(host.SystemCursorShown, 1);
+
+    EXPECT_EQ(Eval("SetParamsToCode('DetalizationMode=2;fullscreen=true')"), "");
+    EXPECT_EQ(LogEngine->MainLog->DetalizationMode, 2);
+    EXPECT_EQ(host.FullScreenMode, 1);         // read from the unfinished last item
+    EXPECT_EQ(ReadUser("GameParams.txt"), ""); // saved empty
+    EXPECT_EQ(Eval("SetParamsToCode('DetalizationMode=two;')"), "");
+    EXPECT_EQ(LogEngine->MainLog->DetalizationMode, 2);
+}
+
+TEST_F(SettingsHost, ParametersBeforeTheSetUpOnlyActOnTheSpecialOnes) {
+    Start();
+    EXPECT_EQ(Eval("SetParamsToCode('Fullscreen=true;')"), "");
+    EXPECT_EQ(host.FullScreenMode, 1);
+    EXPECT_TRUE(Logged(log.Lines(), "TMainForm.SetParamsToCode before CreateAppDataFolder"));
+    EXPECT_EQ(Eval("return GetParamsFromCode()"), "0");
+    EXPECT_EQ(Eval("return GetProfileFromCode()"), "");
+    EXPECT_EQ(Eval("SetProfileToCode('0a=1;') SetProfileParam('0a=2')"), "");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/VornData.cfg"));
+}
+
+TEST_F(SettingsHost, GetParamsFromCodeReturnsEveryPair) {
+    StartGame();
+    host.GameParams->Items = {{"a", "1"}, {"", ""}, {"a", "2"}, {"DebugMode", "true"}};
+    EXPECT_EQ(Eval("return GetParamsFromCode()"), "4,a,1,,,a,2,DebugMode,true");
+    for (size_t count : {30, 3000}) {
+        host.GameParams->Items.assign(count, {"k", "v"});
+        EXPECT_EQ(Eval("return select('#', GetParamsFromCode())"), std::to_string(2 * count + 1));
+    }
+    // More than the script engine lets a function return: none, and a logged error.
+    host.GameParams->Items.assign(5000, {"k", "v"});
+    EXPECT_EQ(Eval("return GetParamsFromCode()"), "0");
+    EXPECT_TRUE(Logged(UserLog(), "TMainForm.GetParamsFromCode cannot return 5000 pairs"));
+}
+
+TEST_F(SettingsHost, TheProfileIsSplitOverTwoScrambledFiles) {
+    StartGame();
+    EXPECT_EQ(Eval("SetProfileToCode('\\r\\n0name=Ann;1level=3;2temp=x;1level=9;')"), "");
+    EXPECT_EQ(ReadUser("VornData.cfg"), Scrambled("0name=Ann\r\n"));
+    EXPECT_EQ(ReadUser("Profile.txt"), Scrambled("1level=3\r\n"));
+    EXPECT_EQ(Eval("return GetProfileFromCode()"), "0name!Ann!1level!3!2temp!x!");
+    EXPECT_TRUE(Logged(UserLog(), "TMainForm.A_SetProfileToCode"));
+
+    std::string before = ReadUser("VornData.cfg") + ReadUser("Profile.txt");
+    EXPECT_EQ(Eval("SetProfileParam('2temp=y') SetProfileParam('no pair')"), "");
+    EXPECT_EQ(ReadUser("VornData.cfg") + ReadUser("Profile.txt"), before);
+    EXPECT_EQ(Eval("SetProfileParam('1level=4=5') SetProfileParam('4new=1')"), "");
+    EXPECT_EQ(Eval("return GetProfileFromCode()"), "0name!Ann!1level!4=5!2temp!y!4new!1!");
+    EXPECT_EQ(ReadUser("Profile.txt"), Scrambled("1level=4=5\r\n4new=1\r\n"));
+}
+
+TEST_F(SettingsHost, ADamagedProfileIsMarkedForTheScripts) {
+    WriteUser("VornData.cfg", "not scrambled\r\n");
+    StartGame();
+    EXPECT_EQ(Eval("return GetProfileFromCode()"), "corrupt!true!corruptplayer!0!");
+}
+
+TEST_F(SettingsHost, AProjectConfigurationMovesTheLogOnly) {
+    Start();
+    EXPECT_EQ(Eval("LoadLuas(1, 2)"), "");
+    EXPECT_TRUE(host.DataFolder.empty());
+    TLogFile* startLog = LogEngine->MainLog;
+    EXPECT_EQ(Eval("LoadLuas(nil, nil, 'CompanyName=x;DetalizationMode=1;ProjectName=Tool;rest')"),
+              "");
+    EXPECT_EQ(startLog->DetalizationMode, 1); // set before the log moved
+    EXPECT_EQ(host.ProjectName, "Tool");
+    EXPECT_EQ(host.DataFolder, user.appData + "/Brightfen/Tool/");
+    EXPECT_EQ(LogEngine->MainLog->FullName(), user.appData + "/Brightfen/Tool/Tool.log");
+    EXPECT_EQ(LogEngine->MainLog->DetalizationMode, 3);
+    EXPECT_FALSE(host.GameParams);
+
+    EXPECT_EQ(Eval("LoadLuas(nil, nil, 'ProjectName=..;')"), "");
+    EXPECT_EQ(host.ProjectName, "Tool");
+}
+
+class WindowModeHost : public DeviceHost {
+protected:
+    UserFolders user{log.Folder()};
+};
+
+TEST_F(WindowModeHost, TheWindowModeSwitchSavesFullscreen) {
+    StartWithDevice();
+    host.ChangeWindowMode(); // before the set-up nothing is stored
+    std::string params = user.appData + "/Brightfen/Game/GameParams.txt";
+    std::filesystem::create_directories(user.appData + "/Brightfen/Game");
+    std::ofstream(params) << "Fullscreen=true\r\nDebugMode=true\r\n";
+    ASSERT_EQ(Eval("CreateAppDataFolder('Game')"), "");
+    bool full = host.SurfaceEngine->FullScreen;
+    host.ChangeWindowMode();
+    std::string bytes;
+    fsys::ReadWholeFile(params, bytes);
+    EXPECT_EQ(bytes, std::string("Fullscreen=") + (full ? "false" : "true") + "\r\n");
+    host.ChangeWindowMode();
+    fsys::ReadWholeFile(params, bytes);
+    EXPECT_EQ(bytes, std::string("Fullscreen=") + (full ? "true" : "false") + "\r\n");
+}
+
+} // namespace
