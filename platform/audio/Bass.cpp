@@ -48,7 +48,11 @@ public:
     HSTREAM StreamCreateFile(bool Memory, const std::string& File, QWORD Offset, QWORD Length,
                              DWORD Flags) override {
         if (!open_ || Memory || Offset != 0 || Length != 0 || Flags != 0) return 0;
-        Mix_Chunk* chunk = Mix_LoadWAV(fsys::ResolvePath(File).c_str());
+        // Closed here: the mixer does not free a file it cannot read.
+        SDL_RWops* file = SDL_RWFromFile(fsys::ResolvePath(File).c_str(), "rb");
+        if (!file) return 0;
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 0);
+        SDL_RWclose(file);
         if (!chunk) return 0;
         int channel;
         if (freeChannels_.empty()) {
