@@ -52,8 +52,10 @@ public:
         SDL_RWops* file = SDL_RWFromFile(fsys::ResolvePath(File).c_str(), "rb");
         if (!file) return 0;
         Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 0);
+        double seconds = chunk ? FileSeconds(file) : -1;
         SDL_RWclose(file);
         if (!chunk) return 0;
+        if (!(seconds >= 0)) seconds = chunk->alen / OutputBytesPerSecond();
         int channel;
         if (freeChannels_.empty()) {
             channel = channels_++;
@@ -65,7 +67,7 @@ public:
         Mix_Volume(channel, MIX_MAX_VOLUME);
         HSTREAM handle = next_++;
         if (next_ == 0) next_ = 1;
-        streams_[handle] = {chunk, channel};
+        streams_[handle] = {chunk, channel, seconds};
         return handle;
     }
 
@@ -75,12 +77,13 @@ public:
         return stream->chunk->alen;
     }
 
+    // Bytes of the decoded chunk on the file's own time line; the whole chunk is exactly the
+    // file's length.
     double ChannelBytes2Seconds(DWORD Handle, QWORD Position) override {
-        int frequency = 0, channels = 0;
-        Uint16 format = 0;
-        if (!Find(Handle) || Mix_QuerySpec(&frequency, &format, &channels) == 0) return -1;
-        double bytesPerSecond = double(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
-        return double(Position) / bytesPerSecond;
+        Stream* stream = Find(Handle);
+        if (!stream) return -1;
+        if (stream->chunk->alen == 0) return 0;
+        return stream->seconds * (double(Position) / double(stream->chunk->alen));
     }
 
     bool ChannelSetAttribute(DWORD Handle, DWORD Attribute, float Value) override {
@@ -145,7 +148,25 @@ private:
     struct Stream {
         Mix_Chunk* chunk = nullptr;
         int channel = 0;
+        double seconds = 0; // the file's length: resampling for the output may round it
     };
+
+    // The length of the sound in the file, as its decoder knows it; negative when unknown.
+    static double FileSeconds(SDL_RWops* file) {
+        if (SDL_RWseek(file, 0, RW_SEEK_SET) != 0) return -1;
+        Mix_Music* music = Mix_LoadMUS_RW(file, 0);
+        if (!music) return -1;
+        double seconds = Mix_MusicDuration(music);
+        Mix_FreeMusic(music);
+        return seconds;
+    }
+
+    static double OutputBytesPerSecond() {
+        int frequency = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&frequency, &format, &channels);
+        return double(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+    }
 
     Stream* Find(DWORD Handle) {
         auto it = streams_.find(Handle);

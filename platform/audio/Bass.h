@@ -79,7 +79,8 @@ void SetAudioBackend(AudioBackend* backend);
 // The mixer's calls: Init opens the default output (device -1) with 16-bit stereo samples at
 // the frequency; the first successful Init makes every way out of the process close the
 // output. Streams are whole files (from no memory, offset 0, length 0, flags 0), decoded in
-// full when created and measured in bytes of the output's format; play always restarts and
+// full when created; their bytes are those of the output's format, and their seconds those
+// of the file, so that a length in seconds is the file's own. Play always restarts and
 // positions other than 0 are refused. File names are written as the game writes them
 // (platform/fs).
 bool BASS_Init(int Device, DWORD Frequency, DWORD Flags, HWND Window);

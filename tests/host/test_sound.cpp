@@ -141,8 +141,28 @@ TEST_F(Sound, FreeSoundsFreesEveryHandleOfTheList) {
     EXPECT_TRUE(Logged(".Warning! TMainForm.FreeSounds '9223372036854775808' is no sound handle"));
 }
 
-// The real mixer with no output at all: nothing plays, and the game goes on.
-TEST_F(HostFixture, SoundWithoutAnOutputFailsQuietly) {
+// The scripts' sound on the real mixer.
+class MixerSound : public HostFixture {
+protected:
+    void TearDown() override {
+        BASS_Free();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        HostFixture::TearDown();
+    }
+};
+
+TEST_F(MixerSound, LengthsAreTheFilesRoundedHalvesToEven) {
+    Write("data/sounds/a.wav", soundtest::WavFile(48000, 1, 16, 3000));
+    Write("data/sounds/b.wav", soundtest::WavFile(48000, 2, 16, 9000));
+    Start();
+    EXPECT_EQ(Eval("return InitSound()"), "true");
+    EXPECT_EQ(Eval("local a, ms = LoadSound('a.wav') local b, ms2 = LoadSound('b.wav') "
+                   "PlaySound(a, 50) return ms, ms2, a ~= b"),
+              "62,188,true");
+}
+
+// Without any output nothing plays, and the game goes on.
+TEST_F(MixerSound, WithoutAnOutputEveryCallFailsQuietly) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     Write("data/sounds/a.wav", soundtest::WavFile(44100, 1, 16, 441));
     Start();
@@ -150,7 +170,6 @@ TEST_F(HostFixture, SoundWithoutAnOutputFailsQuietly) {
     EXPECT_EQ(Eval("local h, ms = LoadSound('a.wav') PlaySound(h, 100) SetVolumeSound(h, 10) "
                    "StopSound(h) FreeSounds(h .. ';') return h, ms"),
               "0,-1000");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::vector<std::string> lines = log.Lines();
     EXPECT_EQ(
         std::count_if(lines.begin(), lines.end(),

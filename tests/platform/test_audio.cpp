@@ -127,29 +127,30 @@ TEST_F(Mixer, OpensOnceAndClosesWithItsStreams) {
     EXPECT_FALSE(BASS_Free());
 }
 
-TEST_F(Mixer, StreamsMeasureInBytesOfTheOutput) {
+TEST_F(Mixer, StreamsMeasureInBytesOfTheOutputAndSecondsOfTheFile) {
     ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr));
-    struct Case {
-        const char* name;
-        std::string bytes;
-        double seconds; // the output's resampling may add or drop a frame
+    const std::pair<std::string, std::string> files[] = {
+        {"stereo.wav", soundtest::WavFile(44100, 2, 16, 2205)}, // 0.05 s, as the output plays
+        {"mono8.wav", soundtest::WavFile(22050, 1, 8, 4410)},   // 0.2 s
+        {"high.wav", soundtest::WavFile(48000, 1, 16, 9000)},   // 0.1875 s
+        {"tone.ogg", OggFile(44100, 2, 8820)},                  // 0.2 s
+        {"high.ogg", OggFile(48000, 1, 3000)},                  // 0.0625 s
     };
-    const Case cases[] = {
-        {"stereo.wav", soundtest::WavFile(44100, 2, 16, 2205), 0.05},
-        {"mono8.wav", soundtest::WavFile(22050, 1, 8, 4410), 0.2},
-        {"tone.ogg", OggFile(44100, 2, 8820), 0.2},
-        {"mono.ogg", OggFile(48000, 1, 3000), 0.0625},
-    };
-    for (const Case& c : cases) {
-        HSTREAM stream = Open(Write(c.name, c.bytes));
-        ASSERT_NE(stream, 0u) << c.name;
-        EXPECT_NEAR(Seconds(stream), c.seconds, 0.0001) << c.name;
-        EXPECT_EQ(BASS_ChannelGetLength(stream, 1), BASS_LENGTH_ERROR) << c.name;
+    const double seconds[] = {0.05, 0.2, 0.1875, 0.2, 0.0625};
+    for (size_t i = 0; i < std::size(files); ++i) {
+        HSTREAM stream = Open(Write(files[i].first, files[i].second));
+        ASSERT_NE(stream, 0u) << files[i].first;
+        EXPECT_EQ(Seconds(stream), seconds[i]) << files[i].first;
+        // Bytes of 16-bit stereo at 44100 Hz, as many as the output plays.
+        EXPECT_NEAR(BASS_ChannelGetLength(stream, BASS_POS_BYTE) / (44100.0 * 4), seconds[i],
+                    0.0001)
+            << files[i].first;
+        EXPECT_EQ(BASS_ChannelGetLength(stream, 1), BASS_LENGTH_ERROR) << files[i].first;
     }
-    // Exact where nothing is resampled: 16-bit stereo at the output's 44100 Hz.
     HSTREAM stream = Open(folder + "\\stereo.wav");
     EXPECT_EQ(BASS_ChannelGetLength(stream, BASS_POS_BYTE), 2205u * 4);
-    EXPECT_DOUBLE_EQ(BASS_ChannelBytes2Seconds(stream, 44100 * 4), 1.0);
+    EXPECT_DOUBLE_EQ(BASS_ChannelBytes2Seconds(stream, 2205 * 2), 0.025);
+    EXPECT_EQ(Seconds(Open(Write("empty.wav", soundtest::WavFile(44100, 2, 16, 0)))), 0);
 }
 
 TEST_F(Mixer, RefusesWhatIsNoWholeSoundFile) {
