@@ -8,8 +8,6 @@
 #include "script/ScriptArgs.h"
 #include <algorithm>
 
-std::vector<tGroup> GroupStack;
-std::vector<tClipRect> ClipStack;
 int32_t CurrentGroup = -1;
 double CurrentOffsetX = 0, CurrentOffsetY = 0;
 double CurrentScaleX = 1, CurrentScaleY = 1;
@@ -140,9 +138,11 @@ int32_t TMainForm::ClipRectBegin(lua_State* L) {
     for (int i = 0; i < 4 && i + 2 <= count; ++i) *values[i] = ArgNumber(L, i + 2);
 
     D3DXMATRIX m = ClipTransform();
+    // At least 0, then at most the limit (a negative limit wins).
+    auto limit = [](double v, double most) { return std::min(std::max(v, 0.0), most); };
     auto transform = [&](double x, double y, double& outX, double& outY) {
-        outX = std::clamp((x * m.m[0][0] + y * m.m[1][0] + m.m[3][0]) * rx, 0.0, maxW * rx);
-        outY = std::clamp((x * m.m[0][1] + y * m.m[1][1] + m.m[3][1]) * ry, 0.0, maxH * ry);
+        outX = limit((x * m.m[0][0] + y * m.m[1][0] + m.m[3][0]) * rx, maxW * rx);
+        outY = limit((x * m.m[0][1] + y * m.m[1][1] + m.m[3][1]) * ry, maxH * ry);
     };
     TDoubleRect screen;
     transform(arg.X1, arg.Y1, screen.X1, screen.Y1);

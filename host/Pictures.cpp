@@ -5,6 +5,7 @@
 #include "host/main.h"
 #include "script/ScriptArgs.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -51,6 +52,30 @@ private:
     std::string copy_;
 };
 
+// A number in decimal notation: a sign, digits with an optional fraction, an optional
+// exponent. The C reader would also take "inf", "nan" and hexadecimal numbers.
+bool IsDecimalNumber(const std::string& text) {
+    size_t i = 0, n = text.size();
+    auto digits = [&] {
+        size_t start = i;
+        while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+        return i - start;
+    };
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t whole = digits(), fraction = 0;
+    if (i < n && text[i] == '.') {
+        ++i;
+        fraction = digits();
+    }
+    if (whole + fraction == 0) return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == n;
+}
+
 } // namespace
 
 bool ReadSectionBoolean(const std::string& Text, bool& Value) {
@@ -59,10 +84,8 @@ bool ReadSectionBoolean(const std::string& Text, bool& Value) {
     std::string text = Text.substr(first, Text.find_last_not_of(' ') - first + 1);
     if (::strcasecmp(text.c_str(), "true") == 0) return Value = true, true;
     if (::strcasecmp(text.c_str(), "false") == 0) return Value = false, true;
-    char* end = nullptr;
-    double number = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size()) return false;
-    Value = number != 0;
+    if (!IsDecimalNumber(text)) return false;
+    Value = std::strtod(text.c_str(), nullptr) != 0;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <strings.h>
 
 namespace {
@@ -266,19 +267,26 @@ int32_t TMainForm::ReLoadSplash(lua_State*) {
 int32_t TMainForm::LoadAllTextures(lua_State*) {
     TKelSurfaceEngine3D* engine = SurfaceEngine.get();
     if (!engine) return 0;
+    std::vector<TTexture> previous = std::move(engine->Textures);
     engine->Textures.clear();
     engine->TextureHash = TKelHash();
     std::string folder = ProgramDir + "/Textures";
     if (fsys::DirectoryExists(folder))
         for (const std::string& name : SortedListing(folder, true)) engine->AddTexture(name);
-    // Surfaces bind again by their texture names, so none keeps an index past the list.
+    // Surfaces keep the records they were made on, texture and bytes included, after the
+    // new list; a name the folder does not hold finds its record again.
+    std::map<int32_t, int32_t> kept;
     for (TKelSurface& surface : engine->Surfaces) {
-        int32_t t = engine->FindTexture(surface.TextureName);
-        if (t == -1) {
-            engine->AddTexture(surface.TextureName);
-            t = int32_t(engine->Textures.size()) - 1;
+        if (surface.TextureIndex < 0 || size_t(surface.TextureIndex) >= previous.size()) continue;
+        auto [entry, first] =
+            kept.try_emplace(surface.TextureIndex, int32_t(engine->Textures.size()));
+        if (first) {
+            TTexture& texture = previous[size_t(surface.TextureIndex)];
+            if (engine->FindTexture(texture.Name) == -1)
+                engine->TextureHash.SetValue(texture.Name, entry->second);
+            engine->Textures.push_back(std::move(texture));
         }
-        surface.TextureIndex = t;
+        surface.TextureIndex = entry->second;
     }
     return 0;
 }

@@ -192,6 +192,17 @@ public:
     // Settings, player data and the scripts' file, link, date and text helpers.
 
     // Online exchange.
+    int32_t PostUrl(lua_State* L);
+    int32_t CryptStr(lua_State* L);
+    int32_t DecryptStr(lua_State* L);
+    int32_t CryptPOST(lua_State* L);
+    int32_t DecryptPOST(lua_State* L);
+    int32_t DepostNZip(lua_State* L);
+    int32_t GetMD5(lua_State* L);
+    int32_t GetDeviceID(lua_State* L);
+    // Background requests still under way when the host goes end unreported: their replies
+    // would reach its freed script engine.
+    std::shared_ptr<class TOnlineRequests> OnlineRequests;
 
 private:
     // One item of LoadPictures: name|texture|x|y|w|h|rotate, or the name of a table entry.

@@ -56,7 +56,7 @@ struct TTexture {
     std::unique_ptr<std::string> Stream; // the file's bytes, or none
     bool Loaded = false;
     int32_t Width = 0, Height = 0;
-    D3DFORMAT Format = D3DFMT_UNKNOWN; // the format it was first made in, kept for reloads
+    D3DFORMAT Format = D3DFMT_UNKNOWN; // the format it was last made in, kept for reloads
 };
 
 // A cached line or filled rectangle, found again by the exact arguments of its draw.
@@ -176,6 +176,10 @@ private:
     // Makes a texture record's texture from its bytes or its file; sets Loaded.
     bool LoadTextureLazily(TTexture& Texture);
     HRESULT CreateFromStream(TTexture& Texture, D3DFORMAT Format);
+    HRESULT CreateFromFile(TTexture& Texture, const std::string& File, D3DFORMAT Format);
+    // Takes a texture made for a record; a success marks it loaded in that format.
+    HRESULT AdoptTexture(TTexture& Texture, IDirect3DTexture9* Made, HRESULT Result,
+                         D3DFORMAT Format);
     // A warning logged once per name: a draw that cannot happen on this renderer.
     void WarnOnce(const std::string& Name, const std::string& Text);
     // The scissor of the top clip entry, when there is one.

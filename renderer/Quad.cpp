@@ -43,7 +43,7 @@ TVertex Vertex(long double x, long double y, uint32_t color, long double u, long
 
 bool TKelSurfaceEngine3D::SetVBForSurfaces(TKelSurface& Surface, const TFloatRect* Clip) {
     if (!Surface.VB) {
-        WarnOnce(Surface.Name,
+        WarnOnce("Buffer " + Surface.Name,
                  "TKelSurfaceEngine3D.SetVBForSurfaces no vertex buffer for " + Surface.Name);
         return false;
     }

@@ -31,7 +31,8 @@ void TKelSurfaceEngine3D::Draw(const std::string& SurfaceName, uint8_t Alpha, do
         return;
     }
     if (!g_pd3dDevice) {
-        WarnOnce(SurfaceName, "TKelSurfaceEngine3D.Draw(" + SurfaceName + ",...) - no device");
+        WarnOnce("Draw " + SurfaceName,
+                 "TKelSurfaceEngine3D.Draw(" + SurfaceName + ",...) - no device");
         return;
     }
     TKelSurface& s = Surfaces[size_t(i)];

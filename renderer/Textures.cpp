@@ -35,9 +35,29 @@ HRESULT TKelSurfaceEngine3D::CreateFromStream(TTexture& Texture, D3DFORMAT Forma
             : D3DXCreateTextureFromFileInMemoryEx(
                   g_pd3dDevice.get(), bytes.data(), UINT(bytes.size()), 0, 0, 0, 0, Format,
                   D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_FILTER_NONE, 0, nullptr, nullptr, &made);
-    Texture.Texture = d3d9::ComPtr<IDirect3DTexture9>::Adopt(made);
-    if (SUCCEEDED(hr)) Texture.Loaded = true;
-    return hr;
+    return AdoptTexture(Texture, made, hr, Format);
+}
+
+HRESULT TKelSurfaceEngine3D::CreateFromFile(TTexture& Texture, const std::string& File,
+                                            D3DFORMAT Format) {
+    if (!g_pd3dDevice) return E_FAIL;
+    IDirect3DTexture9* made = nullptr;
+    HRESULT hr = Format == D3DFMT_UNKNOWN
+                     ? D3DXCreateTextureFromFileA(g_pd3dDevice.get(), File.c_str(), &made)
+                     : D3DXCreateTextureFromFileExA(g_pd3dDevice.get(), File.c_str(), 0, 0, 0, 0,
+                                                    Format, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                    D3DX_FILTER_NONE, 0, nullptr, nullptr, &made);
+    return AdoptTexture(Texture, made, hr, Format);
+}
+
+HRESULT TKelSurfaceEngine3D::AdoptTexture(TTexture& Texture, IDirect3DTexture9* Made,
+                                          HRESULT Result, D3DFORMAT Format) {
+    Texture.Texture = d3d9::ComPtr<IDirect3DTexture9>::Adopt(Made);
+    if (SUCCEEDED(Result)) {
+        Texture.Loaded = true;
+        Texture.Format = Format; // a lazy reload makes it in this format again
+    }
+    return Result;
 }
 
 void TKelSurfaceEngine3D::CreateSufaceFromTexture(const std::string& SurfaceName,
@@ -58,7 +78,6 @@ void TKelSurfaceEngine3D::CreateSufaceFromTexture(const std::string& SurfaceName
     if (t == -1) {
         TTexture texture;
         texture.Name = TextureName;
-        texture.Format = Format;
         if (fsys::FileExists(path)) {
             texture.Stream = ReadStream(path);
         } else if (splash) {
@@ -73,15 +92,9 @@ void TKelSurfaceEngine3D::CreateSufaceFromTexture(const std::string& SurfaceName
         TextureHash.SetValue(TextureName, t);
         TTexture& record = Textures.back();
         if (LoadNow && g_pd3dDevice) {
-            HRESULT hr = E_FAIL;
-            if (PreLoadInMemory && Format != D3DFMT_UNKNOWN) {
-                hr = CreateFromStream(record, Format);
-            } else {
-                IDirect3DTexture9* made = nullptr;
-                hr = D3DXCreateTextureFromFileA(g_pd3dDevice.get(), path.c_str(), &made);
-                record.Texture = d3d9::ComPtr<IDirect3DTexture9>::Adopt(made);
-                if (SUCCEEDED(hr)) record.Loaded = true;
-            }
+            HRESULT hr = PreLoadInMemory && Format != D3DFMT_UNKNOWN
+                             ? CreateFromStream(record, Format)
+                             : CreateFromFile(record, path, D3DFMT_UNKNOWN);
             // The bytes go only after a load succeeded: a picture found only under
             // "Splash\" still needs them for the second attempt.
             if (PreLoadInMemory && FreeStream && SUCCEEDED(hr)) record.Stream.reset();
@@ -94,11 +107,7 @@ void TKelSurfaceEngine3D::CreateSufaceFromTexture(const std::string& SurfaceName
             if (!texture.Stream) texture.Stream = ReadStream(path);
             if (SUCCEEDED(CreateFromStream(texture, Format)) && FreeStream) texture.Stream.reset();
         } else {
-            IDirect3DTexture9* made = nullptr;
-            HRESULT hr = D3DXCreateTextureFromFileA(g_pd3dDevice.get(),
-                                                    (kTextures + texture.Name).c_str(), &made);
-            texture.Texture = d3d9::ComPtr<IDirect3DTexture9>::Adopt(made);
-            if (SUCCEEDED(hr)) texture.Loaded = true;
+            CreateFromFile(texture, kTextures + texture.Name, D3DFMT_UNKNOWN);
         }
         D3DSURFACE_DESC desc;
         if (texture.Texture && SUCCEEDED(texture.Texture->GetLevelDesc(0, &desc))) {
@@ -153,8 +162,8 @@ void TKelSurfaceEngine3D::GetSurfaceSize(const std::string& Name, TPoint& Size) 
 void TKelSurfaceEngine3D::DeleteSurface(const std::string& Name) {
     int32_t i = FindSurface(Name);
     if (i == -1) return;
-    // The texture the surface was made on, by its index (a later AddTexture of the same name
-    // would make the name point elsewhere).
+    // The texture the surface was made on, by its index: a name registered again points at
+    // another record.
     int32_t t = Surfaces[size_t(i)].TextureIndex;
     if (size_t(i) + 1 != Surfaces.size()) Surfaces[size_t(i)] = std::move(Surfaces.back());
     Surfaces.pop_back();
@@ -162,9 +171,9 @@ void TKelSurfaceEngine3D::DeleteSurface(const std::string& Name) {
     if (size_t(i) < Surfaces.size()) SurfaceHash.SetValue(Surfaces[size_t(i)].Name, i);
 
     if (t < 0 || size_t(t) >= Textures.size()) return;
-    TTexture& texture = Textures[size_t(t)];
     for (const TKelSurface& surface : Surfaces)
-        if (surface.TextureName == texture.Name) return;
+        if (surface.TextureIndex == t) return;
+    TTexture& texture = Textures[size_t(t)];
     texture.Texture = {};
     texture.Loaded = false;
 }
@@ -186,17 +195,13 @@ bool TKelSurfaceEngine3D::LoadTextureLazily(TTexture& Texture) {
     }
     if (Texture.Stream) {
         Texture.Texture = {};
-        // A texture first made 16-bit is made 16-bit again.
         CreateFromStream(Texture, Texture.Format);
     }
     if (!PreLoadInMemory) {
         Texture.Texture = {};
-        IDirect3DTexture9* made = nullptr;
-        HRESULT hr = D3DXCreateTextureFromFileA(g_pd3dDevice.get(),
-                                                (kTextures + Texture.Name).c_str(), &made);
-        Texture.Texture = d3d9::ComPtr<IDirect3DTexture9>::Adopt(made);
         // Loaded says whether a texture object is there.
-        Texture.Loaded = SUCCEEDED(hr);
+        Texture.Loaded =
+            SUCCEEDED(CreateFromFile(Texture, kTextures + Texture.Name, Texture.Format));
     }
     return Texture.Loaded;
 }

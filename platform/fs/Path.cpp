@@ -98,15 +98,21 @@ bool ReadWholeFile(const std::string& name, std::string& bytes) {
 
 bool WriteWholeFile(const std::string& name, const std::string& bytes) {
     std::string target = ResolvePath(name);
-    std::string temp = target + ".tmp~";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
+    // A fresh name of our own beside the target: nothing planted there can be followed.
+    std::string temp = target + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ok = n > 0;
+        if (ok) done += size_t(n);
+    }
+    ok = ::fchmod(fd, 0644) == 0 && ok;
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
     if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return true;
-    std::remove(temp.c_str());
+    ::unlink(temp.c_str());
     return false;
 }
 

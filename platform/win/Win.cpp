@@ -52,6 +52,11 @@ std::function<uint32_t()>& TickSource() {
     return source;
 }
 
+std::map<UINT, std::function<void(WPARAM, LPARAM)>>& ThreadMessageHandlers() {
+    static std::map<UINT, std::function<void(WPARAM, LPARAM)>> handlers;
+    return handlers;
+}
+
 std::vector<std::function<void()>>& ExitHandlers() {
     static std::vector<std::function<void()>> handlers;
     return handlers;
@@ -495,11 +500,20 @@ bool TranslateMessage(const MSG* msg) {
 }
 
 LRESULT DispatchMessage(const MSG* msg) {
-    if (!msg->hwnd || msg->hwnd == HWND_TOPMOST || msg->hwnd == HWND_NOTOPMOST) return 0;
+    if (!msg->hwnd) {
+        auto handler = ThreadMessageHandlers().find(msg->message);
+        if (handler != ThreadMessageHandlers().end()) handler->second(msg->wParam, msg->lParam);
+        return 0;
+    }
+    if (msg->hwnd == HWND_TOPMOST || msg->hwnd == HWND_NOTOPMOST) return 0;
     for (auto& w : Windows())
         if (w.get() == msg->hwnd)
             return w->proc ? w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
     return 0;
+}
+
+void SetThreadMessageHandler(UINT message, std::function<void(WPARAM, LPARAM)> handler) {
+    ThreadMessageHandlers()[message] = std::move(handler);
 }
 
 int GetSystemMetrics(int index) {
@@ -509,7 +523,9 @@ int GetSystemMetrics(int index) {
     return index == SM_CXSCREEN ? mode.w : index == SM_CYSCREEN ? mode.h : 0;
 }
 
-int ScreenPixelsPerInch() { return 96; }
+int ScreenPixelsPerInch() {
+    return 96;
+}
 
 bool GetWorkArea(RECT* rect) {
     SDL_Rect usable;

@@ -61,6 +61,7 @@ inline LPARAM MAKELPARAM(uint32_t low, uint32_t high) {
 }
 
 // Messages.
+constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_MOVE = 0x0003;
@@ -184,7 +185,10 @@ bool PeekMessage(MSG* msg, bool remove);
 bool GetMessage(MSG* msg);            // waits; false when the message taken is WM_QUIT
 bool WaitMessage(uint32_t timeoutMs); // true when a message is waiting
 bool TranslateMessage(const MSG* msg);
+// A message posted to no window (a thread message) goes to the handler registered for its
+// number; register on the window thread.
 LRESULT DispatchMessage(const MSG* msg);
+void SetThreadMessageHandler(UINT message, std::function<void(WPARAM, LPARAM)> handler);
 
 // Screen.
 int GetSystemMetrics(int index);

@@ -1,6 +1,8 @@
 #include "GameProcess.h"
 #include "Image.h"
 
+#include "common/QuietEvents.h"
+
 #include "core/SFunctions.h"
 
 #include <gtest/gtest.h>
@@ -9,20 +11,7 @@
 
 namespace {
 
-const std::string kEvents = R"(
-function A_Loading() end
-function A_MouseMove() end
-function A_MouseDown() end
-function A_MouseUp() end
-function A_MouseWhell() end
-function A_KeyDown() end
-function A_ChangeResolution() end
-function A_WOptions_OK_MouseUp_fromCode() end
-function A_PauseGame() end
-function G_PauseGame() end
-function G_RePause() end
-function G_EndGame() end
-)";
+const std::string& kEvents = kQuietEvents;
 
 // Sets a 320 by 240 window, draws a red rectangle and a green line each frame, and writes
 // the times of its first frames.

@@ -1,5 +1,7 @@
 #include "GameProcess.h"
 
+#include "common/QuietEvents.h"
+
 #include "core/CUnit.h"
 #include "core/HostSettings.h"
 #include "core/SFunctions.h"
@@ -9,24 +11,12 @@
 namespace {
 
 // Every event the host may send, and A_Init writing what it received to "init.txt".
-const std::string kBundle = R"(function A_Init(...)
+const std::string kBundle = kQuietEvents + R"(function A_Init(...)
   local f = io.open("init.txt", "w")
   for i = 1, select('#', ...) do f:write(type(select(i, ...)), ":", tostring(select(i, ...)), "\n") end
   f:write("done\n")
   f:close()
 end
-function A_Loading() end
-function A_Update() end
-function A_MouseMove() end
-function A_MouseDown() end
-function A_MouseUp() end
-function A_MouseWhell() end
-function A_KeyDown() end
-function A_ChangeResolution() end
-function A_WOptions_OK_MouseUp_fromCode() end
-function A_PauseGame() end
-function G_PauseGame() end
-function G_RePause() end
 function G_EndGame() io.open("end.txt", "w"):close() end
 )";
 

@@ -1,6 +1,7 @@
 // A host object started in-process in a temporary program folder, with a log of its own.
 #pragma once
 
+#include "common/QuietEvents.h"
 #include "common/TestLog.h"
 #include "host/main.h"
 #include "platform/fs/Path.h"
@@ -10,24 +11,6 @@
 
 #include <filesystem>
 #include <fstream>
-
-// Defines every event the host sends, doing nothing.
-inline const char* kQuietEvents = R"(
-function A_Init() end
-function A_Loading() end
-function A_Update() end
-function A_MouseMove() end
-function A_MouseDown() end
-function A_MouseUp() end
-function A_MouseWhell() end
-function A_KeyDown() end
-function A_ChangeResolution() end
-function A_WOptions_OK_MouseUp_fromCode() end
-function A_PauseGame() end
-function G_PauseGame() end
-function G_RePause() end
-function G_EndGame() end
-)";
 
 class HostFixture : public ::testing::Test {
 protected:
@@ -53,7 +36,7 @@ protected:
     }
     // Starts the host on a bundle made of the quiet events and `extra`.
     void Start(const std::string& extra = "") {
-        Write("data/AllLua.lua", std::string(kQuietEvents) + extra);
+        Write("data/AllLua.lua", kQuietEvents + extra);
         host.FormCreate(nullptr);
         host.CreateResources_Testing();
     }

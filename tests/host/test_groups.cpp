@@ -135,6 +135,14 @@ TEST_F(Clips, IntersectionsAndEmptyOnes) {
          "ClipRectEnd('a')",
          {50, 50, 200, 200},
          1},
+        {"ClipRectBegin('a', 0, 0, 100, 100) ClipRectBegin('b', 50, 50, 200, 200) "
+         "ClipRectBegin('a', 0, 0, 60, 300)",
+         {50, 50, 60, 200},
+         2}, // moved to the top, over b
+        {"ClipRectBegin('a', 0, 0, 100, 100) ClipRectEnd('b')", {0, 0, 100, 100}, 1},
+        {"ClipRectBegin('a', 0, 0, 100, 100) ClipRectBegin('a', 1100, 0, 1200, 50)",
+         {0, 0, 100, 100},
+         1}, // outside the 1024 wide window: empty once limited
     };
     for (const Case& c : cases) {
         ClipStack.clear();
@@ -142,6 +150,28 @@ TEST_F(Clips, IntersectionsAndEmptyOnes) {
         EXPECT_EQ(ClipStack.size(), c.entries) << c.script;
         EXPECT_EQ(Top(), c.top) << c.script;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Clips, ARectangleKeepsTheGroupsOfItsBegin) {
+    Renderer(false, 0, 0, {});
+    Eval("GroupBegin('g', 10, 0) ClipRectBegin('a', 0, 0, 100, 100) GroupEnd('g') "
+         "ClipRectBegin('b', 0, 0, 50, 50)");
+    EXPECT_EQ(Top(), (TDoubleRect{10, 0, 50, 50}));
+    Eval("ClipRectEnd('b')");
+    EXPECT_EQ(Top(), (TDoubleRect{10, 0, 110, 100}));
+}
+
+TEST_F(Clips, GroupsActInThirtyTwoBitsBeforeTheFullScreenRatio) {
+    Renderer(true, 1024, 768, {1280, 1024});
+    // A centre plays no part; the offsets and scales are held as 32-bit floats.
+    Eval("GroupBegin('g', 0.1, 0, 2, 2, 1, 50, 50) ClipRectBegin('c', 10, 30, 100, 500)");
+    double rx = 1280 / 1024.0, ry = 1024 / 768.0;
+    EXPECT_EQ(Top(false), (TDoubleRect{(10 * 2 + double(0.1f)) * rx, 30 * 2 * ry,
+                                       (100 * 2 + double(0.1f)) * rx, 1024}));
 }
 
 } // namespace

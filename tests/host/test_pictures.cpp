@@ -47,6 +47,11 @@ TEST(PictureTable, EntryLines) {
          {"a", "t", 1, 2, 3, 4, false, true}},
         {"{Name=\"a\";Texture=\"t\";PosX=1;PosY=2;Width=3;Height=4;Rotate=1;Compress=0.5;}",
          {"a", "t", 1, 2, 3, 4, true, true}},
+        {"{Name=\"a\";Texture=\"t\";PosX=1;PosY=2;Width=3;Height=4;Rotate=-2.5E-1;"
+         "Compress=-0.0;}",
+         {"a", "t", 1, 2, 3, 4, true, false}},
+        {"{Name=\"a\";Texture=\"t\";PosX=1;PosY=2;Width=3;Height=4;Rotate=.5;Compress=fAlSe;}",
+         {"a", "t", 1, 2, 3, 4, true, false}},
         {"{", {"", "", 0, 0, 0, 0, false, false}},
         {"{Name=;", {"", "", 0, 0, 0, 0, false, false}}, // the first ";" at 8: empty name
         {"{Nam=\"x\";", {"", "", 0, 0, 0, 0, false, false}},
@@ -62,7 +67,12 @@ TEST(PictureTable, BooleansThatCannotBeRead) {
     for (const char* line :
          {"{Name=\"a\";Texture=\"t\";PosX=1;PosY=2;Width=3;Height=4;Rotate=yes;",
           "{Name=\"a\";Texture=\"t\";PosX=1;PosY=2;Width=3;Height=4;Rotate=;",
-          "{Name=\"a\";Texture=\"t\";PosX=1;PosY=2;Width=3;Height=4;Compress=x;"})
+          "{Name=\"a\";Texture=\"t\";PosX=1;PosY=2;Width=3;Height=4;Compress=x;",
+          "{Name=\"a\";Texture=\"t\";PosX=1;PosY=2;Width=3;Height=4;Rotate=nan;",
+          "{Name=\"a\";Texture=\"t\";PosX=1;PosY=2;Width=3;Height=4;Rotate=inf;",
+          "{Name=\"a\";Texture=\"t\";PosX=1;PosY=2;Width=3;Height=4;Rotate=0x1;",
+          "{Name=\"a\";Texture=\"t\";PosX=1;PosY=2;Width=3;Height=4;Rotate=1e;",
+          "{Name=\"a\";Texture=\"t\";PosX=1;PosY=2;Width=3;Height=4;Compress=.;"})
         EXPECT_FALSE(ReadTextureEntry(line, e)) << line;
 }
 
@@ -106,6 +116,12 @@ TEST_F(HostFixture, UnreadableBooleanEndsTheStartUp) {
     EXPECT_EXIT(Start("-- START Textures.lua\n\n{Name=\"a\";Texture=\"t\";PosX=1;PosY=2;Width=3;"
                       "Height=4;Rotate=maybe;}\n"),
                 ::testing::ExitedWithCode(0), "");
+    // The error names the line, and the one way out closes the log.
+    std::string text = log.Text();
+    size_t error = text.find("TMainForm.ParseTextureTable a Boolean cannot be read in line 18: "
+                             "{Name=\"a\";");
+    EXPECT_NE(error, std::string::npos) << text;
+    EXPECT_NE(text.find("Errors : 1", error), std::string::npos) << text;
 }
 
 } // namespace

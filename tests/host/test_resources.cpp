@@ -181,6 +181,25 @@ TEST_F(Resources, AllTexturesAreRegisteredAndSurfacesBindAgain) {
         EXPECT_EQ(Engine().Textures[size_t(s.TextureIndex)].Name, s.TextureName);
 }
 
+// Registering the folder again leaves every surface on its own loaded texture.
+TEST_F(Resources, SurfacesStillDrawAfterTheTexturesAreRegisteredAgain) {
+    Write("Textures/gui.png",
+          images.Make("gui.png", 8, 8, d3dxtest::ImageFolder::kPngWithAlpha, Opaque));
+    StartWithDevice(
+        std::string(kTable) +
+        "function A_Update() DrawPicture('src', 'ok.png') DrawPicture('src', 'menu.jpg') "
+        "end");
+    Eval("LoadTextures('gui.png;menu;', 0, true)"); // their bytes freed once loaded
+    Eval("LoadAllTextures()");
+    for (const TKelSurface& s : Engine().Surfaces)
+        EXPECT_TRUE(Engine().Textures[size_t(s.TextureIndex)].Loaded) << s.Name;
+    EXPECT_EQ(Engine().FindTexture("gui.png"), 0); // the folder's record
+    size_t draws = recording->draws.size();
+    bool done = true;
+    host.AppIdle(nullptr, done);
+    EXPECT_EQ(recording->draws.size(), draws + 5 + 2); // the backdrop and both pictures
+}
+
 TEST_F(DeviceHost, LoadingWithoutADeviceMakesNothing) {
     Start(kTable);
     Eval("LoadTextures('gui;') LoadPictures('a|gui|0|0|1|1|;')");

@@ -1,0 +1,343 @@
+// The scripts' display-mode functions against a recording device.
+#include "ClockedHost.h"
+
+namespace {
+
+class DisplayModes : public ClockedHost {};
+
+bool DiffersFromScreen(int32_t width, int32_t height) {
+    return width != ScreenWidth() || height != ScreenHeight();
+}
+
+TEST_F(DisplayModes, SetSystemResolutionResults) {
+    struct Case {
+        std::string name;
+        int32_t fullScreenMode, overrideWidth, overrideHeight;
+        std::string arguments;
+        size_t failedCreations;
+        std::string results;
+        bool forceFilter;
+        int32_t gameWidth, gameHeight, splashWidth, splashHeight;
+        std::vector<std::string> logged;
+    };
+    const std::string screen = Str(ScreenWidth()) + "," + Str(ScreenHeight());
+    const bool notTheScreen = DiffersFromScreen(1024, 768);
+    const Case cases[] = {
+        {"two arguments",
+         0,
+         0,
+         0,
+         "1024, 768",
+         0,
+         "true,1024,768",
+         notTheScreen,
+         1024,
+         768,
+         1024,
+         768,
+         {" SetSystemResolution width=1024 height=768 FullScreenMode=0 WSizeWidth=1024 "
+          "WSizeHeight=768",
+          " InitD3D width=1024 height = 768", " d3ddm.Format=X8R8G8B8"}},
+        {"a third argument is ignored",
+         0,
+         0,
+         0,
+         "1200, 900, 800",
+         0,
+         "true,1024,768",
+         true,
+         1200,
+         900,
+         1024,
+         768,
+         {" SetSystemResolution width=1200 height=900 FullScreenMode=0 WSizeWidth=1024 "
+          "WSizeHeight=768"}},
+        {"a windowed size",
+         0,
+         0,
+         0,
+         "1200, 900, 800, 600",
+         0,
+         "true,800,600",
+         true,
+         1200,
+         900,
+         800,
+         600,
+         {}},
+        {"the command line's window size wins",
+         0,
+         640,
+         480,
+         "1200, 900, 800, 600",
+         0,
+         "true,640,480",
+         true,
+         1200,
+         900,
+         640,
+         480,
+         {}},
+        {"full screen gives the screen size",
+         1,
+         0,
+         0,
+         "1200, 900",
+         0,
+         "true," + screen,
+         true,
+         1200,
+         900,
+         1024,
+         768,
+         {" SetSystemResolution width=1200 height=900 FullScreenMode=1 WSizeWidth=1024 "
+          "WSizeHeight=768"}},
+        {"full screen at the screen size does not filter",
+         1,
+         0,
+         0,
+         screen,
+         0,
+         "true," + screen,
+         false,
+         ScreenWidth(),
+         ScreenHeight(),
+         1024,
+         768,
+         {}},
+        {"a second renderer",
+         0,
+         0,
+         0,
+         "1200, 900, 800, 600",
+         1,
+         "true,800,600",
+         true,
+         1200,
+         900,
+         1200,
+         900,
+         {" InitD3D 2 width=1200 height = 900", " d3ddm.Format=X8R8G8B8"}},
+        {"the fallback size",
+         0,
+         0,
+         0,
+         "1200, 900, 800, 600",
+         2,
+         "true,1024,768",
+         notTheScreen,
+         1200,
+         900,
+         1200,
+         900,
+         {" SetSystemResolution 3 True"}},
+        {"no device at all",
+         0,
+         0,
+         0,
+         "1200, 900, 800, 600",
+         3,
+         "false,1024,768",
+         notTheScreen,
+         1200,
+         900,
+         1200,
+         900,
+         {" SetSystemResolution 3 False"}},
+        {"full screen falls back too",
+         1,
+         0,
+         0,
+         "1200, 900",
+         2,
+         "true,1024,768",
+         notTheScreen,
+         1200,
+         900,
+         1200,
+         900,
+         {" SetSystemResolution 3 True", " SetDeviceParams 0 1024 768 FullScreen=-1",
+          " SetDeviceParams 1024 768"}},
+        {"a windowed size of 0 has no device",
+         0,
+         0,
+         0,
+         "1024, 768, 0, 0",
+         0,
+         "false,1024,768",
+         notTheScreen,
+         1024,
+         768,
+         1024,
+         768,
+         {" SetSystemResolution 3 False"}},
+        {"a full-screen size of 0 falls back",
+         1,
+         0,
+         0,
+         "0, 0",
+         0,
+         "true,1024,768",
+         notTheScreen,
+         0,
+         0,
+         0,
+         0,
+         {" SetSystemResolution 3 True"}},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.FullScreenMode = c.fullScreenMode;
+        host.OverrideWidth = c.overrideWidth;
+        host.OverrideHeight = c.overrideHeight;
+        recording->results["CreateDevice"].assign(c.failedCreations, E_FAIL);
+        size_t from = log.Lines().size();
+        EXPECT_EQ(Eval("local ok, w, h = SetSystemResolution(" + c.arguments +
+                       ") return tostring(ok), w, h"),
+                  c.results);
+        EXPECT_EQ(bool(Engine().g_pd3dDevice), c.results[0] == 't');
+        EXPECT_EQ(Engine().FullScreen, c.fullScreenMode == 1);
+        EXPECT_EQ(Engine().ForceFilter, c.forceFilter);
+        EXPECT_EQ(Engine().GameWidth, c.gameWidth);
+        EXPECT_EQ(Engine().GameHeight, c.gameHeight);
+        EXPECT_EQ(Engine().SplashWidth, c.splashWidth);
+        EXPECT_EQ(Engine().SplashHeight, c.splashHeight);
+        for (const std::string& line : c.logged) EXPECT_TRUE(LoggedSince(from, line)) << line;
+        EXPECT_EQ(recording->live.devices, c.results[0] == 't' ? 1 : 0);
+    }
+}
+
+TEST_F(DisplayModes, SetSystemResolutionStartsANewRenderer) {
+    Write("Textures/a.png",
+          images.Make("a.png", 4, 4, d3dxtest::ImageFolder::kPngWithAlpha, Opaque));
+    Texture("b.png", 4, 4, Opaque);
+    Start();
+    Eval("SetSystemResolution(1024, 768)");
+    Engine().CreateSufaceFromTexture("b", "b.png", {0, 0, 4, 4}, true, false, D3DFMT_UNKNOWN,
+                                     false);
+    host.SceneName = host.PrevSceneName = "menu";
+    host.SceneChangeTime = 5;
+    TestTick = 3000;
+    Eval("SetSystemResolution(1024, 768)");
+    EXPECT_TRUE(Engine().Surfaces.empty());
+    ASSERT_EQ(Engine().Textures.size(), 1u); // the program's texture folder, registered
+    EXPECT_EQ(Engine().Textures[0].Name, "a.png");
+    EXPECT_EQ(host.SceneName, "");
+    EXPECT_EQ(host.PrevSceneName, "");
+    EXPECT_EQ(host.SceneChangeTime, 0u);
+    EXPECT_EQ(host.PrevFrameTime, 2000u);
+}
+
+TEST_F(DisplayModes, ChangeWindowModeTwiceRestoresBothFlags) {
+    Start("changes = '' function A_ChangeResolution(w, h, b) "
+          "changes = changes .. w .. 'x' .. h .. ' ' .. tostring(b) .. ';' end");
+    host.FullScreenMode = 0;
+    Eval("SetSystemResolution(1200, 900, 800, 600)");
+
+    size_t from = log.Lines().size();
+    Eval("ChangeWindowMode()");
+    EXPECT_EQ(host.FullScreenMode, 1);
+    EXPECT_TRUE(Engine().FullScreen);
+    ASSERT_TRUE(Engine().g_pd3dDevice);
+    EXPECT_FALSE(Device().PresentParameters().Windowed);
+    EXPECT_EQ(Device().PresentParameters().BackBufferWidth, UINT(ScreenWidth()));
+    std::vector<std::string> lines = LinesSince(from);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], " ChangeWindowMode KelSurfaceEngine3D.FullScreen=true");
+    EXPECT_EQ(lines[1],
+              " InitD3D KelSurfaceEngine3D.ScreenWidth=800 KelSurfaceEngine3D.ScreenHeight = 600");
+    EXPECT_TRUE(LoggedSince(from, " ChangeWindowMode d3ddm.Format=X8R8G8B8"));
+    EXPECT_TRUE(LoggedSince(from, " Call_A_ChangeResolution 1200 900"));
+    EXPECT_EQ(lines.back(), " SetDeviceParams 1200 900"); // the game size projected
+
+    from = log.Lines().size();
+    Eval("ChangeWindowMode()");
+    EXPECT_EQ(host.FullScreenMode, 0);
+    EXPECT_FALSE(Engine().FullScreen);
+    EXPECT_TRUE(Device().PresentParameters().Windowed);
+    EXPECT_EQ(Device().PresentParameters().BackBufferWidth, 800u);
+    EXPECT_EQ(LinesSince(from)[0], " ChangeWindowMode KelSurfaceEngine3D.FullScreen=false");
+    EXPECT_TRUE(LoggedSince(from, " Call_A_ChangeResolution 800 600"));
+    EXPECT_EQ(Eval("return changes"), "1200x900 true;800x600 true;");
+    // Without the per-user folder nothing is saved.
+    EXPECT_FALSE(std::filesystem::exists(folder + "/GameParams.txt"));
+}
+
+TEST_F(DisplayModes, ChangeWindowModeTriesOnceMoreAndTellsTheScripts) {
+    Start("changes = 0 function A_ChangeResolution() changes = changes + 1 end");
+    host.FullScreenMode = 0;
+    Eval("SetSystemResolution(1200, 900, 800, 600)");
+    recording->results["CreateDevice"] = {E_FAIL, E_FAIL};
+    size_t from = log.Lines().size();
+    Eval("ChangeWindowMode()");
+    EXPECT_EQ(recording->Count("CreateDevice"), 3u);
+    EXPECT_TRUE(LoggedSince(from, " InitD3D Screen.width=" + Str(ScreenWidth()) +
+                                      " Screen.height = " + Str(ScreenHeight())));
+    EXPECT_FALSE(Engine().g_pd3dDevice);
+    EXPECT_FALSE(Engine().ForceFilter); // the full-screen back buffer is the screen
+    EXPECT_EQ(Eval("return changes"), "1");
+}
+
+TEST_F(DisplayModes, ScriptsReplaceTheRendererWhenTheModeChanges) {
+    Start("function A_ChangeResolution() if not again then again = true "
+          "SetSystemResolution(1100, 800, 640, 480) end end");
+    host.FullScreenMode = 0;
+    Eval("SetSystemResolution(1200, 900, 800, 600)");
+    Eval("ChangeWindowMode()");
+    EXPECT_TRUE(Engine().FullScreen); // made by the scripts in full-screen mode
+    EXPECT_EQ(Engine().GameWidth, 1100);
+    EXPECT_EQ(recording->live.devices, 1);
+    EXPECT_TRUE(LoggedSince(0, " SetDeviceParams 0 1100 800 FullScreen=-1"));
+}
+
+TEST_F(DisplayModes, SizesAndVideoMemoryForTheScripts) {
+    Start();
+    EXPECT_EQ(Eval("return GetWindowSize()"), "1280,1024"); // the start-up renderer
+    EXPECT_EQ(Eval("return tostring(LowBitsInHistoryForLua())"), "true");
+    EXPECT_EQ(Eval("return GetSystemResolution()"), Str(ScreenWidth()) + "," + Str(ScreenHeight()));
+    Eval("SetSystemResolution(1024, 768, 800, 600)");
+    EXPECT_EQ(Eval("return GetWindowSize()"), "800,600");
+    ASSERT_GE(Engine().VidMem, 64000000);
+    EXPECT_EQ(Eval("return tostring(LowBitsInHistoryForLua())"), "false");
+}
+
+TEST_F(DisplayModes, RendererOptionsFromTheScripts) {
+    Start();
+    struct Case {
+        const char* argument;
+        bool preload;
+    };
+    const Case cases[] = {{"0", true}, {"false", false}, {"'x'", true}, {"nil", false}};
+    for (const Case& c : cases) {
+        Engine().PreLoadInMemory = !c.preload;
+        Eval(std::string("SetPreLoadInMemory(") + c.argument + ")");
+        EXPECT_EQ(Engine().PreLoadInMemory, c.preload) << c.argument;
+    }
+    Eval("SetPreLoadInMemory()");
+    EXPECT_FALSE(Engine().PreLoadInMemory);
+
+    host.SceneName = "menu";
+    Eval("SetCurrentBack()");
+    EXPECT_EQ(host.SceneName, "menu");
+    Eval("SetCurrentBack(12)");
+    EXPECT_EQ(host.SceneName, "12");
+    Eval("SetCurrentBack({})");
+    EXPECT_EQ(host.SceneName, "");
+
+    Eval("EvictManagedResources()"); // no device yet
+    Eval("SetSystemResolution(1024, 768)");
+    Eval("EvictManagedResources()");
+    EXPECT_EQ(recording->Count("EvictManagedResources"), 1u);
+}
+
+TEST_F(DisplayModes, ErrorGraphicsModeShowsItsBoxAndEnds) {
+    Start();
+    setenv("GAME_MESSAGEBOX_ANSWERS", "ok", 1);
+    EXPECT_EXIT(host.ErrorGraphicsMode(), ::testing::ExitedWithCode(0),
+                "The current graphics mode is not supported. Please adjust the display "
+                "settings and then relaunch the game.");
+    unsetenv("GAME_MESSAGEBOX_ANSWERS");
+}
+
+} // namespace

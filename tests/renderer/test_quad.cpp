@@ -1,0 +1,286 @@
+// The four vertices of a surface's quad.
+#include "RendererFixture.h"
+
+#include <optional>
+
+namespace {
+
+constexpr UINT kTextureWidth = 512, kTextureHeight = 256;
+
+class QuadTest : public RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        MakeWithDevice();
+    }
+
+    // A surface with a buffer of its own on a new texture record, with a texture object of
+    // 512 by 256 or none.
+    TKelSurface Surface(const std::string& name, TRect src, bool rotated = false,
+                        bool withTexture = true) {
+        TTexture texture;
+        if (withTexture) {
+            IDirect3DTexture9* made = nullptr;
+            Device().CreateTexture(kTextureWidth, kTextureHeight, 1, 0, D3DFMT_A8R8G8B8,
+                                   D3DPOOL_MANAGED, &made, nullptr);
+            texture.Texture = d3d9::ComPtr<IDirect3DTexture9>::Adopt(made);
+        }
+        engine->Textures.push_back(std::move(texture));
+        TKelSurface surface;
+        surface.Name = name;
+        surface.SrcRect = src;
+        surface.Rotated = rotated;
+        surface.TextureIndex = int32_t(engine->Textures.size()) - 1;
+        surface.GroupScaleX = surface.GroupScaleY = 1;
+        IDirect3DVertexBuffer9* buffer = nullptr;
+        Device().CreateVertexBuffer(96, 0, kVertexFvf, D3DPOOL_MANAGED, &buffer, nullptr);
+        surface.VB = d3d9::ComPtr<IDirect3DVertexBuffer9>::Adopt(buffer);
+        return surface;
+    }
+};
+
+TEST_F(QuadTest, Vertices) {
+    struct Case {
+        const char* name;
+        std::string surface;
+        TRect src;
+        bool rotated;
+        std::optional<TFloatRect> clip;
+        double groupScaleX, groupScaleY;
+        float x[4], y[4];
+        double u[4], v[4]; // in texels
+    };
+    const TRect wide{100, 200, 300, 400}, turned{100, 200, 150, 300};
+    const TFloatRect inside{10, 20, 30, 40}, turnedInside{10, 5, 40, 25};
+    const Case cases[] = {
+        {"plain",
+         "p",
+         {0, 0, 100, 50},
+         false,
+         {},
+         1,
+         1,
+         {0.5, 0.5, 99.5, 99.5},
+         {0.5, 49.5, 0.5, 49.5},
+         {0.5, 0.5, 99.5, 99.5},
+         {0.5, 49.5, 0.5, 49.5}},
+        {"a clip over the whole picture",
+         "p",
+         {0, 0, 100, 50},
+         false,
+         TFloatRect{0, 0, 100, 50},
+         1,
+         1,
+         {0.5, 0.5, 99.5, 99.5},
+         {0.5, 49.5, 0.5, 49.5},
+         {0.5, 0.5, 99.5, 99.5},
+         {0.5, 49.5, 0.5, 49.5}},
+        {"clipped",
+         "p",
+         wide,
+         false,
+         inside,
+         1,
+         1,
+         {0.5, 0.5, 19.5, 19.5},
+         {0.5, 19.5, 0.5, 19.5},
+         {110.5, 110.5, 129.5, 129.5},
+         {220.5, 239.5, 220.5, 239.5}},
+        {"rotated",
+         "p",
+         turned,
+         true,
+         {},
+         1,
+         1,
+         {0, 0, 100, 100},
+         {0, 50, 0, 50},
+         {149.5, 100.5, 149.5, 100.5},
+         {200.5, 200.5, 299.5, 299.5}},
+        {"rotated, a clip over the whole picture",
+         "p",
+         turned,
+         true,
+         TFloatRect{0, 0, 100, 50},
+         1,
+         1,
+         {0, 0, 100, 100},
+         {0, 50, 0, 50},
+         {149.5, 100.5, 149.5, 100.5},
+         {200.5, 200.5, 299.5, 299.5}},
+        {"rotated and clipped",
+         "p",
+         turned,
+         true,
+         turnedInside,
+         1,
+         1,
+         {0, 0, 30, 30},
+         {0, 20, 0, 20},
+         {144.5, 125.5, 144.5, 125.5},
+         {210.5, 210.5, 239.5, 239.5}},
+        {"the first font atlas, clipped",
+         "GentiumBasic29.png",
+         wide,
+         false,
+         inside,
+         1,
+         1,
+         {0.5, 0.5, 20, 20},
+         {0.5, 20, 0.5, 20},
+         {110.5, 110.5, 130, 130},
+         {220.5, 240, 220.5, 240}},
+        {"the second font atlas, clipped",
+         "KelBookAntiqua23.png",
+         wide,
+         false,
+         inside,
+         1,
+         1,
+         {0, 0, 20.5, 20.5},
+         {0, 20.5, 0, 20.5},
+         {110, 110, 130.5, 130.5},
+         {220, 240.5, 220, 240.5}},
+        {"the first font atlas under a group scale",
+         "GentiumBasic29.png",
+         wide,
+         false,
+         inside,
+         2,
+         2,
+         {-0.5, -0.5, 19.5, 19.5},
+         {-0.5, 19.5, -0.5, 19.5},
+         {109.5, 109.5, 129.5, 129.5},
+         {219.5, 239.5, 219.5, 239.5}},
+        {"the second font atlas under a vertical group scale",
+         "KelBookAntiqua23.png",
+         wide,
+         false,
+         inside,
+         1,
+         2,
+         {-0.5, -0.5, 19.5, 19.5},
+         {-0.5, 19.5, -0.5, 19.5},
+         {109.5, 109.5, 129.5, 129.5},
+         {219.5, 239.5, 219.5, 239.5}},
+        {"a font atlas without a clip",
+         "GentiumBasic29.png",
+         wide,
+         false,
+         {},
+         2,
+         2,
+         {0.5, 0.5, 199.5, 199.5},
+         {0.5, 199.5, 0.5, 199.5},
+         {100.5, 100.5, 299.5, 299.5},
+         {200.5, 399.5, 200.5, 399.5}},
+        {"a font atlas name in other letters",
+         "gentiumbasic29.png",
+         wide,
+         false,
+         inside,
+         1,
+         1,
+         {0.5, 0.5, 19.5, 19.5},
+         {0.5, 19.5, 0.5, 19.5},
+         {110.5, 110.5, 129.5, 129.5},
+         {220.5, 239.5, 220.5, 239.5}},
+        {"a rotated font atlas, clipped",
+         "GentiumBasic29.png",
+         turned,
+         true,
+         turnedInside,
+         1,
+         1,
+         {0, 0, 30, 30},
+         {0, 20, 0, 20},
+         {145, 125.5, 145, 125.5},
+         {210.5, 210.5, 240, 240}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKelSurface surface = Surface(c.surface, c.src, c.rotated);
+        surface.GroupScaleX = c.groupScaleX;
+        surface.GroupScaleY = c.groupScaleY;
+        ASSERT_TRUE(engine->SetVBForSurfaces(surface, c.clip ? &*c.clip : nullptr));
+        EXPECT_TRUE(surface.VBReady);
+        std::vector<TVertex> quad = Quad(surface);
+        for (size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_FLOAT_EQ(quad[i].X, c.x[i]);
+            EXPECT_FLOAT_EQ(quad[i].Y, c.y[i]);
+            EXPECT_EQ(quad[i].Z, 1.0f);
+            EXPECT_FLOAT_EQ(quad[i].U, float(c.u[i] / kTextureWidth));
+            EXPECT_FLOAT_EQ(quad[i].V, float(c.v[i] / kTextureHeight));
+        }
+        EXPECT_EQ(engine->Textures.back().Width, int32_t(kTextureWidth));
+        EXPECT_EQ(engine->Textures.back().Height, int32_t(kTextureHeight));
+    }
+}
+
+TEST_F(QuadTest, ColourWeightedByItsPower) {
+    struct Case {
+        bool rotated;
+        uint8_t power, blue, green, red, alpha;
+        uint32_t color;
+    };
+    // A rotated surface drops the remainder; the others round.
+    const Case cases[] = {
+        {false, 0, 1, 128, 255, 255, 0xFFFF8001}, {true, 0, 1, 128, 255, 200, 0xC8FF8001},
+        {false, 128, 1, 255, 3, 77, 0x4D028001},  {true, 128, 1, 255, 3, 77, 0x4D018000},
+        {false, 255, 9, 8, 7, 0, 0x00070809},
+    };
+    for (const Case& c : cases) {
+        TKelSurface surface = Surface("p", {0, 0, 10, 10}, c.rotated);
+        surface.ColorPower = c.power;
+        surface.ColorB = c.blue;
+        surface.ColorG = c.green;
+        surface.ColorR = c.red;
+        surface.Alpha = c.alpha;
+        ASSERT_TRUE(engine->SetVBForSurfaces(surface, nullptr));
+        for (const TVertex& vertex : Quad(surface))
+            EXPECT_EQ(vertex.Color, c.color) << c.rotated << " " << int(c.power);
+    }
+}
+
+TEST_F(QuadTest, WithoutATextureTheCoordinatesAreTexels) {
+    TKelSurface surface = Surface("p", {0, 0, 100, 50}, false, false);
+    engine->Textures.back().Width = 64;
+    engine->Textures.back().Height = 32;
+    ASSERT_TRUE(engine->SetVBForSurfaces(surface, nullptr));
+    EXPECT_EQ(Quad(surface)[0].U, 0.5f);
+    EXPECT_EQ(Quad(surface)[3].V, 49.5f);
+    EXPECT_EQ(engine->Textures.back().Width, 64);
+    EXPECT_EQ(engine->Textures.back().Height, 32);
+}
+
+TEST_F(QuadTest, FailedLockLeavesTheBufferAsItWas) {
+    TKelSurface surface = Surface("p", {0, 0, 100, 50});
+    recording->results["Lock"] = {E_FAIL};
+    EXPECT_FALSE(engine->SetVBForSurfaces(surface, nullptr));
+    EXPECT_FALSE(surface.VBReady);
+    EXPECT_EQ(Quad(surface)[3].X, 0);
+    EXPECT_EQ(log.Lines().back(),
+              ".ERROR !!! TKelSurfaceEngine3D.SetVBForSurfaces FAILED Surface.VB.Lockp");
+}
+
+TEST_F(QuadTest, FailedUnlockHasWrittenTheVertices) {
+    TKelSurface surface = Surface("p", {0, 0, 100, 50});
+    recording->results["Unlock"] = {E_FAIL};
+    EXPECT_FALSE(engine->SetVBForSurfaces(surface, nullptr));
+    EXPECT_TRUE(surface.VBReady);
+    EXPECT_EQ(Quad(surface)[3].X, 99.5f);
+    EXPECT_EQ(log.Lines().back(), ".ERROR !!! Surface.VB.Unlock p");
+}
+
+TEST_F(QuadTest, NoBufferWarnsOnce) {
+    TKelSurface surface = Surface("p", {0, 0, 100, 50});
+    surface.VB = {};
+    EXPECT_FALSE(engine->SetVBForSurfaces(surface, nullptr));
+    EXPECT_FALSE(engine->SetVBForSurfaces(surface, nullptr));
+    EXPECT_FALSE(surface.VBReady);
+    EXPECT_EQ(CountLogged(".Warning! TKelSurfaceEngine3D.SetVBForSurfaces no vertex buffer for p"),
+              1u);
+}
+
+} // namespace
