@@ -205,5 +205,3 @@ void TMainForm::ShowSystemCursor(bool Show) {
     }
 }
 
-void TMainForm::Pause() {}
-void TMainForm::RePause() {}

@@ -173,8 +173,23 @@ public:
     const TPublishedTable* PublishedMethods() const override;
 
     // Sound.
+    int32_t InitSound(lua_State* L);
+    int32_t LoadSound(lua_State* L);
+    int32_t SetVolumeSound(lua_State* L);
+    int32_t PlaySound(lua_State* L);
+    int32_t StopSound(lua_State* L);
+    int32_t FreeSounds(lua_State* L);
 
     // Pause, quit and error alert.
+    uint32_t PauseStartTime = 0;
+    std::string FormCaption; // stored only
+    void Call_Pause();
+    void Call_RePause();
+    [[noreturn]] void QuitGame();
+    int32_t QuitGame(lua_State* L);
+    int32_t ShowErrorAlert(lua_State* L);
+    int32_t SetFormCaption(lua_State* L);
+    std::string GetMyDoc();
 
     // Settings, player data and the scripts' file, link, date and text helpers.
     std::string ProjectName;

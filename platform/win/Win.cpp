@@ -361,6 +361,15 @@ bool IsWindow(HWND window) {
     return false;
 }
 
+bool ShowWindow(HWND window, int command) {
+    if (!IsWindow(window)) return false;
+    if (command == SW_HIDE)
+        SDL_HideWindow(window->sdl);
+    else
+        SDL_ShowWindow(window->sdl);
+    return true;
+}
+
 bool SetWindowText(HWND window, const std::string& title) {
     if (!IsWindow(window)) return false;
     SDL_SetWindowTitle(window->sdl, codepage::ToUtf8(title).c_str());

@@ -162,6 +162,9 @@ HWND CreateWindow(const std::string& className, const std::string& title, uint32
                   int y, int width, int height);
 bool DestroyWindow(HWND window); // hides it; the window and its context stay for the process
 bool IsWindow(HWND window);      // created and not destroyed
+// SW_HIDE or SW_SHOW; false for no window.
+constexpr int SW_HIDE = 0, SW_SHOW = 5;
+bool ShowWindow(HWND window, int command);
 bool SetWindowText(HWND window, const std::string& title); // title in the system code page
 bool SetWindowTextW(HWND window, std::u16string_view title);
 uint32_t GetWindowLong(HWND window, int index);
