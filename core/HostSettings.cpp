@@ -50,7 +50,9 @@ void Apply(THostSettings& settings, const std::string& key, const std::string& v
 
 } // namespace
 
-const THostSettings& HostSettings() { return Current(); }
+const THostSettings& HostSettings() {
+    return Current();
+}
 
 void SetHostSettings(const THostSettings& Settings) {
     Current() = Settings;

@@ -5,10 +5,10 @@
 #include <string>
 
 struct THostSettings {
-    std::string BundleKey = "vtqhzr";        // the script bundle's scrambling key
-    std::string StoreKey = "KaMoLu";         // the player-profile files' key
+    std::string BundleKey = "vtqhzr";          // the script bundle's scrambling key
+    std::string StoreKey = "KaMoLu";           // the player-profile files' key
     std::string DeveloperPair = "52904,93058"; // the developer switch's two numbers
-    int CodePage = 1252;                     // the system code page of 8-bit text
+    int CodePage = 1252;                       // the system code page of 8-bit text
 };
 
 // The settings of the process; defaults until LoadHostSettings has run.

@@ -204,4 +204,3 @@ void TMainForm::ShowSystemCursor(bool Show) {
         SystemCursorShown = 0;
     }
 }
-

@@ -3,7 +3,9 @@
 #include <exception>
 #include <strings.h>
 
-int32_t NoResults(TPublishing*, lua_State*) { return 0; }
+int32_t NoResults(TPublishing*, lua_State*) {
+    return 0;
+}
 
 namespace {
 
@@ -74,7 +76,9 @@ void TLua::UnregisterFunctions(TPublishing* Obj) {
         if (CallbackList[i]->Object == Obj) CallbackList.erase(CallbackList.begin() + long(i));
 }
 
-const TPublishedTable* TLua::PublishedMethods() const { return nullptr; }
+const TPublishedTable* TLua::PublishedMethods() const {
+    return nullptr;
+}
 
 int LuaCallBack(lua_State* L) {
     auto* callback = static_cast<const TCallback*>(lua_topointer(L, lua_upvalueindex(1)));

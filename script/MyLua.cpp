@@ -54,9 +54,7 @@ bool TMyLua::SendEvent(const std::string& Name, TErrorPolicy Policy,
     if (lua_pcall(L, int(Args.size()), 0, 0) == 0) return true;
     std::string message = MessageOnTop(L);
     switch (Policy) {
-    case TErrorPolicy::LogAndExit:
-        WriteErrorLines(message);
-        Halt(0);
+    case TErrorPolicy::LogAndExit: WriteErrorLines(message); Halt(0);
     case TErrorPolicy::LogAndGoOn: WriteErrorLines(message); break;
     case TErrorPolicy::Ignore: break;
     case TErrorPolicy::ExitWithoutLog: Halt(0);

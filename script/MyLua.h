@@ -46,5 +46,6 @@ public:
     // fails; a missing function fails like any script error. Returns whether it succeeded.
     bool SendEvent(const std::string& Name, TErrorPolicy Policy,
                    std::initializer_list<TEventArg> Args = {});
-    bool SendEvent(const std::string& Name, TErrorPolicy Policy, const std::vector<TEventArg>& Args);
+    bool SendEvent(const std::string& Name, TErrorPolicy Policy,
+                   const std::vector<TEventArg>& Args);
 };

@@ -11,7 +11,9 @@ int32_t ToInt32(double Value) {
     return int32_t(uint32_t(wrapped));
 }
 
-int32_t ArgInt(lua_State* L, int Index) { return ToInt32(ArgNumber(L, Index)); }
+int32_t ArgInt(lua_State* L, int Index) {
+    return ToInt32(ArgNumber(L, Index));
+}
 
 double ArgNumber(lua_State* L, int Index) {
     return Index <= lua_gettop(L) ? lua_tonumber(L, Index) : 0.0;

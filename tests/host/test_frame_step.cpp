@@ -203,7 +203,9 @@ TEST_F(HostFrameStep, OverlayStrings) {
     };
     for (size_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
-        if (!expected[i].text.empty()) EXPECT_EQ(texts[i].text, expected[i].text);
+        if (!expected[i].text.empty()) {
+            EXPECT_EQ(texts[i].text, expected[i].text);
+        }
         EXPECT_EQ(texts[i].color, expected[i].color);
         ExpectAt(texts[i], expected[i].x, expected[i].y);
     }

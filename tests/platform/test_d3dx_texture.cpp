@@ -1,6 +1,6 @@
 // Textures from PNG and JPEG images, made by the tests, on the recording and OpenGL devices.
-#include "test_d3d9_support.h"
 #include "common/ImageFiles.h"
+#include "test_d3d9_support.h"
 
 #include "platform/d3d9/record/RecordingDevice.h"
 

@@ -34,7 +34,9 @@ const TPublishedMethod kSampleMethods[] = {
     {"Overcounts", Publish<Sample, &Sample::Overcounts>},
 };
 const TPublishedTable kSampleTable{nullptr, kSampleMethods, 3};
-const TPublishedTable* Sample::PublishedMethods() const { return &kSampleTable; }
+const TPublishedTable* Sample::PublishedMethods() const {
+    return &kSampleTable;
+}
 
 class Derived : public Sample {
 public:
@@ -43,7 +45,9 @@ public:
 };
 const TPublishedMethod kDerivedMethods[] = {{"Own", Publish<Derived, &Derived::Own>}};
 const TPublishedTable kDerivedTable{&kSampleTable, kDerivedMethods, 1};
-const TPublishedTable* Derived::PublishedMethods() const { return &kDerivedTable; }
+const TPublishedTable* Derived::PublishedMethods() const {
+    return &kDerivedTable;
+}
 
 // The values a chunk returns, as text.
 std::string Results(TLua& lua, const std::string& chunk) {
@@ -100,8 +104,8 @@ TEST(Lua, SyntaxErrorNamesTheChunk) {
 TEST(Lua, EveryStandardLibrary) {
     TLua lua(false);
     EXPECT_EQ(Results(lua, "return type(io.open), type(os.time), type(debug.traceback), "
-                       "type(string.format), type(table.insert), type(math.floor), "
-                       "type(package.loaded), type(coroutine.create)"),
+                           "type(string.format), type(table.insert), type(math.floor), "
+                           "type(package.loaded), type(coroutine.create)"),
               "function,function,function,function,function,function,table,function");
 }
 
@@ -131,9 +135,17 @@ TEST(ScriptArgs, IntegerConversion) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {2.5, 2},          {3.5, 4},           {-2.5, -2},         {-0.5, 0},
-        {1.4999, 1},       {nan, 0},           {inf, 0},           {-inf, 0},
-        {4294967301.0, 5}, {2147483648.0, INT32_MIN}, {-2147483649.0, INT32_MAX},
+        {2.5, 2},
+        {3.5, 4},
+        {-2.5, -2},
+        {-0.5, 0},
+        {1.4999, 1},
+        {nan, 0},
+        {inf, 0},
+        {-inf, 0},
+        {4294967301.0, 5},
+        {2147483648.0, INT32_MIN},
+        {-2147483649.0, INT32_MAX},
         {1e300, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(ToInt32(c.value), c.result) << c.value;
@@ -215,8 +227,7 @@ TEST_F(Engine, EventArguments) {
 }
 
 TEST_F(Engine, IgnoredAndLoggedFailuresKeepTheStack) {
-    Start({"function A_KeyDown() error('key') end", "function G_PauseGame() error('p') end",
-           ""});
+    Start({"function A_KeyDown() error('key') end", "function G_PauseGame() error('p') end", ""});
     int top = lua_gettop(lua.L);
     lua.SendKeyDown(1, 2);
     EXPECT_EQ(lua_gettop(lua.L), top);
@@ -255,15 +266,18 @@ TEST(ErrorListing, LinesAroundTheFailingOne) {
         return lines;
     };
     const Case cases[] = {
-        {10, "[string \"x\"]:1: bad", {"     [1]: line1", "     [2]: line2", "     [3]: line3",
-                                       "     [4]: line4"}},
+        {10,
+         "[string \"x\"]:1: bad",
+         {"     [1]: line1", "     [2]: line2", "     [3]: line3", "     [4]: line4"}},
         {10, "[string \"x\"]:10: bad", {"     [8]: line8", "     [9]: line9"}},
-        {10, "[string \"x\"]:5: bad",
+        {10,
+         "[string \"x\"]:5: bad",
          {"     [3]: line3", "     [4]: line4", "     [5]: line5", "     [6]: line6",
           "     [7]: line7", "     [8]: line8"}},
         {10, "[string \"x\"]:abc: bad", {}},
         {10, "attempt to call a nil value", {}},
-        {100002, "[string \"x\"]:100000: bad",
+        {100002,
+         "[string \"x\"]:100000: bad",
          {" [99998]: line99998", " [99999]: line99999", "[100000]: line100000",
           "[100001]: line100001"}},
     };
