@@ -70,6 +70,23 @@ bool ReadWholeInt(std::string_view S, int32_t& Value) {
     return whole && i > firstDigit;
 }
 
+std::optional<int64_t> TryStrToInt64(std::string_view S) {
+    size_t i = 0;
+    while (i < S.size() && S[i] == ' ') ++i;
+    bool negative = false;
+    if (i < S.size() && (S[i] == '+' || S[i] == '-')) negative = S[i++] == '-';
+    uint32_t base = ReadBase(S, i);
+    if (i == S.size()) return std::nullopt;
+    const uint64_t limit = uint64_t(INT64_MAX) + (negative ? 1 : 0);
+    uint64_t value = 0;
+    for (; i < S.size(); ++i) {
+        int digit = DigitValue(S[i], base);
+        if (digit < 0 || value > (limit - uint64_t(digit)) / base) return std::nullopt;
+        value = value * base + uint64_t(digit);
+    }
+    return negative ? int64_t(0 - value) : int64_t(value);
+}
+
 int32_t ValInt(std::string_view S) {
     int32_t value = 0;
     ReadWholeInt(S, value);
@@ -171,4 +188,10 @@ std::vector<std::string> SplitToList(std::string Text, const std::string& Separa
     }
     if (!Text.empty()) items.push_back(Text);
     return items;
+}
+
+std::string AsciiLower(std::string Text) {
+    for (char& c : Text)
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    return Text;
 }

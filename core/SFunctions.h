@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,10 @@ void AddPoint(TPoints& List, const TPoint& Point);
 int32_t ValInt(std::string_view S);
 // The same reading; true only when it took the whole text and found digits.
 bool ReadWholeInt(std::string_view S, int32_t& Value);
+// A whole text as a signed 64-bit integer, the way the platform's integer conversion reads
+// it: leading blanks, an optional sign, decimal digits or hexadecimal ones after "$", "x" or
+// "0x"; nothing when it is no integer or does not fit.
+std::optional<int64_t> TryStrToInt64(std::string_view S);
 
 // "X,Y"; without a comma the whole text is Y and X is 0.
 TPoint StrToPoint(std::string_view S);
@@ -64,3 +69,6 @@ std::string FloatToStr(double Value);
 // The items of a text, each ended by the separator; empty items count, a non-empty rest is
 // the last item.
 std::vector<std::string> SplitToList(std::string Text, const std::string& Separator);
+
+// The text with the letters A to Z made lower case; other bytes stay.
+std::string AsciiLower(std::string Text);

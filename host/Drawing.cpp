@@ -38,17 +38,11 @@ struct TPictureArgs {
     std::optional<TFloatRect> Rect;
 };
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return text;
-}
-
 TPictureArgs ReadPictureArgs(lua_State* L) {
     TPictureArgs a;
     int count = lua_gettop(L);
     for (int p = 1; p <= count; p += 2) {
-        std::string key = Lower(ArgString(L, p));
+        std::string key = AsciiLower(ArgString(L, p));
         int v = p + 1;
         if (key == "src")
             a.Name = ArgString(L, v);

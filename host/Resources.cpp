@@ -52,16 +52,14 @@ int32_t Percent(size_t i, size_t count) {
 
 // Windows file-search matching of one name, ignoring letter case: "*" any run, "?" one
 // character, and a trailing ".*" also matches a name without an extension.
-bool MatchesPattern(const std::string& name, const std::string& pattern) {
+bool MatchesPattern(const std::string& anyName, const std::string& anyPattern) {
+    std::string name = AsciiLower(anyName), pattern = AsciiLower(anyPattern);
     if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
         name.find('.') == std::string::npos)
-        return MatchesPattern(name, pattern.substr(0, pattern.size() - 2));
+        pattern.resize(pattern.size() - 2);
     size_t n = 0, p = 0, star = std::string::npos, mark = 0;
-    auto same = [](char a, char b) {
-        return std::tolower((unsigned char)a) == std::tolower((unsigned char)b);
-    };
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == '*') {
@@ -187,9 +185,7 @@ bool TMainForm::ReadPictureItem(std::string Item, TPictureItem& Picture) {
         if (!next(field)) continue;
         if (!ReadWholeInt(field, *number)) return false;
     }
-    std::string rest = Item;
-    for (char& c : rest) c = char(std::tolower((unsigned char)c));
-    Picture.Rotate = rest == "true";
+    Picture.Rotate = AsciiLower(Item) == "true";
     return true;
 }
 
@@ -244,8 +240,7 @@ int32_t TMainForm::LoadSplash(lua_State* L) {
     int32_t pushed = 0;
     for (const std::string& name : SortedListing(folder, false)) {
         if (!MatchesPattern(name, pattern)) continue;
-        std::string lower = name;
-        for (char& c : lower) c = char(std::tolower((unsigned char)c));
+        std::string lower = AsciiLower(name);
         if (lower.find(".png") == std::string::npos && lower.find(".jpg") == std::string::npos)
             continue;
         if (!lua_checkstack(L, 1)) break;

@@ -23,41 +23,6 @@ void SetVolume(lua_State* L) {
     BASS_ChannelSetAttribute(ArgHandle(L, 1), BASS_ATTRIB_VOL, float(ArgInt(L, 2) / 100.0));
 }
 
-int DigitValue(char c, int base) {
-    int digit = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : 99;
-    return digit < base ? digit : -1;
-}
-
-// A whole text as a signed 64-bit integer: leading blanks, an optional sign, then decimal
-// digits or hexadecimal ones after "$", "x", "X", "0x" or "0X"; nothing when it is none.
-std::optional<int64_t> ReadInt64(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    int base = 10;
-    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
-        base = 16;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' &&
-               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i == text.size()) return std::nullopt;
-    const uint64_t limit = uint64_t(INT64_MAX) + (negative ? 1 : 0);
-    uint64_t value = 0;
-    for (; i < text.size(); ++i) {
-        int digit = DigitValue(text[i], base);
-        if (digit < 0 || value > (limit - uint64_t(digit)) / uint64_t(base)) return std::nullopt;
-        value = value * uint64_t(base) + uint64_t(digit);
-    }
-    return negative ? int64_t(0 - value) : int64_t(value);
-}
-
 } // namespace
 
 int32_t TMainForm::InitSound(lua_State* L) {
@@ -107,7 +72,7 @@ int32_t TMainForm::StopSound(lua_State* L) {
 
 int32_t TMainForm::FreeSounds(lua_State* L) {
     for (const std::string& item : SplitToList(ArgString(L, 1), ";")) {
-        if (std::optional<int64_t> handle = ReadInt64(item))
+        if (std::optional<int64_t> handle = TryStrToInt64(item))
             BASS_StreamFree(DWORD(uint64_t(*handle)));
         else
             LogEngine->AddWarning("TMainForm.FreeSounds '" + item + "' is no sound handle");

@@ -24,12 +24,6 @@ std::string ExtractParamValue(std::string_view Key, std::string_view Text) {
     return std::string(rest.substr(0, rest.find(';')));
 }
 
-std::string AsciiLower(std::string Text) {
-    for (char& c : Text)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    return Text;
-}
-
 std::string ProfileText(const tAssArray& Store) {
     std::string text;
     for (const tAssItem& item : Store.Items)

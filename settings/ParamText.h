@@ -18,8 +18,5 @@ void RebuildFromItems(tAssArray& Store, std::string_view Text);
 // key up to the next ";" or the end; empty when Text does not hold Key.
 std::string ExtractParamValue(std::string_view Key, std::string_view Text);
 
-// The text with the letters A to Z made lower case.
-std::string AsciiLower(std::string Text);
-
 // Every pair as key "!" value "!".
 std::string ProfileText(const tAssArray& Store);

@@ -1,24 +1,13 @@
 #include "GameProcess.h"
 
 #include "common/HttpServer.h"
+#include "common/QuietEvents.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const std::string kEvents = R"(
-function A_Loading() end
-function A_Update() end
-function A_MouseMove() end
-function A_MouseDown() end
-function A_MouseUp() end
-function A_MouseWhell() end
-function A_KeyDown() end
-function A_ChangeResolution() end
-function A_WOptions_OK_MouseUp_fromCode() end
-function A_PauseGame() end
-function G_PauseGame() end
-function G_RePause() end
+const std::string kEvents = kQuietEvents + R"(
 function G_EndGame() io.open("end.txt", "w"):close() end
 function Keep(t) local f = io.open("reply.txt", "w") f:write(t) f:close() end
 )";

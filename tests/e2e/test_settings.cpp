@@ -1,5 +1,7 @@
 #include "GameProcess.h"
 
+#include "common/QuietEvents.h"
+
 #include "core/CUnit.h"
 #include "core/HostSettings.h"
 #include "core/SFunctions.h"
@@ -15,7 +17,7 @@ namespace {
 
 // Sets up the player's folder, hands parameters and a profile to the host, opens a link, and
 // marks "init.txt" when done.
-const std::string kBundle = R"(function A_Init()
+const std::string kBundle = kQuietEvents + R"(function A_Init()
   CreateAppDataFolder("Game", "My game")
   SetParamsToCode("Fullscreen=false;DebugMode=true;Volume=7;")
   SetProfileToCode("0name=Ann;1level=3;")
@@ -24,19 +26,6 @@ const std::string kBundle = R"(function A_Init()
   f:write(GetParamsFromCode(), " ", GetProfileFromCode(), "\ndone\n")
   f:close()
 end
-function A_Loading() end
-function A_Update() end
-function A_MouseMove() end
-function A_MouseDown() end
-function A_MouseUp() end
-function A_MouseWhell() end
-function A_KeyDown() end
-function A_ChangeResolution() end
-function A_WOptions_OK_MouseUp_fromCode() end
-function A_PauseGame() end
-function G_PauseGame() end
-function G_RePause() end
-function G_EndGame() end
 )";
 
 // The recorder that stands in for the desktop's opener: one line per link.

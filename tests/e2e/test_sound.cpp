@@ -1,4 +1,5 @@
 #include "GameProcess.h"
+#include "common/QuietEvents.h"
 #include "common/SoundFiles.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@ namespace {
 
 // Opens the output and plays a sound in "A_Init", stops and frees it in the first frame and
 // quits there; "G_EndGame" would leave "end.txt".
-const std::string kBundle = R"(
+const std::string kBundle = kQuietEvents + R"(
 function A_Init()
   SetSystemResolution(320, 240, 320, 240)
   local ok = InitSound()
@@ -20,17 +21,6 @@ function A_Update()
   FreeSounds(sound .. ';')
   QuitGame()
 end
-function A_Loading() end
-function A_MouseMove() end
-function A_MouseDown() end
-function A_MouseUp() end
-function A_MouseWhell() end
-function A_KeyDown() end
-function A_ChangeResolution() end
-function A_WOptions_OK_MouseUp_fromCode() end
-function A_PauseGame() end
-function G_PauseGame() end
-function G_RePause() end
 function G_EndGame() io.open('end.txt', 'w'):close() end
 )";
 
