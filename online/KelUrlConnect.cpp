@@ -90,14 +90,19 @@ void TKelConnect::Execute() {
     Synchronize([this] { Done(); });
 }
 
-void TKelConnect::DoPost() {
+bool TKelConnect::OpenSession() {
     ++Attempts;
     InternetHandle = OpenInternet();
     if (!InternetHandle) {
         Error = "Error with opening internet";
-        return;
+        return false;
     }
     InternetSetAbortFlag(InternetHandle, &TerminatedFlag());
+    return true;
+}
+
+void TKelConnect::DoPost() {
+    if (!OpenSession()) return;
     ConnectHandle = OpenConnection(InternetHandle, Host);
     if (!ConnectHandle) {
         Error = "Error with creating connect";
@@ -125,13 +130,7 @@ void TKelConnect::DoPost() {
 }
 
 void TKelConnect::DoGet() {
-    ++Attempts;
-    InternetHandle = OpenInternet();
-    if (!InternetHandle) {
-        Error = "Error with opening internet";
-        return;
-    }
-    InternetSetAbortFlag(InternetHandle, &TerminatedFlag());
+    if (!OpenSession()) return;
     std::u16string url = codepage::Utf8ToUtf16("http://" + Host + "/" + Path);
     ConnectHandle =
         InternetOpenUrlW(InternetHandle, url.c_str(), u"", 0, INTERNET_FLAG_KEEP_CONNECTION, 0);

@@ -34,6 +34,8 @@ protected:
     void Execute() override;
 
 private:
+    // Opens the session of one attempt; false, with the error, when it cannot.
+    bool OpenSession();
     void DoPost();
     void DoGet();
     void CloseHandles();
