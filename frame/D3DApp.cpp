@@ -79,6 +79,8 @@ HRESULT CD3DApplication::Create_(void*, int32_t Width, int32_t Height) {
     AdjustWindowRect(&rect, kWindowStyle, true);
     m_hWnd = CreateWindow("D3D Window", m_strWindowTitle, kWindowStyle, CW_USEDEFAULT,
                           CW_USEDEFAULT, rect.right - rect.left, rect.bottom - rect.top);
+    // The creation goes on without a window, as it does on any platform result.
+    if (!m_hWnd) LogEngine->AddError("CD3DApplication.Create_ the window cannot be created");
     SetWindowText(m_hWnd, m_strWindowTitle);
 
     m_dwWindowStyle = GetWindowLong(m_hWnd, GWL_STYLE);
