@@ -72,7 +72,7 @@ void main() {
 }
 
 // The vertices the stream holds, and the most a batch gathers before it is drawn; a single
-// larger draw grows the stream.
+// larger draw grows the streams. A batch has at most three indices a vertex.
 constexpr size_t kBatchVertices = 1 << 16;
 
 // Kept past the end of static lifetimes: a device held by a static object goes after it.
@@ -158,11 +158,14 @@ bool GlContext::Build() {
 
     gl_.GenVertexArrays(1, &vertexArray_);
     gl_.BindVertexArray(vertexArray_);
-    gl_.GenBuffers(1, &buffer_);
-    gl_.BindBuffer(GL_ARRAY_BUFFER, buffer_);
-    bufferCapacity_ = kBatchVertices;
-    gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(bufferCapacity_ * sizeof(GlVertex)), nullptr,
-                   GL_STREAM_DRAW);
+    // The vertex array keeps the index buffer bound; the vertex buffer stays bound.
+    vertices_.capacity = kBatchVertices * sizeof(GlVertex);
+    indices_.capacity = 3 * kBatchVertices * sizeof(GLuint);
+    for (StreamBuffer* stream : {&vertices_, &indices_}) {
+        gl_.GenBuffers(1, &stream->name);
+        gl_.BindBuffer(stream->target, stream->name);
+        gl_.BufferData(stream->target, GLsizeiptr(stream->capacity), nullptr, GL_STREAM_DRAW);
+    }
     const auto stride = GLsizei(sizeof(GlVertex));
     gl_.EnableVertexAttribArray(0);
     gl_.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -203,63 +206,76 @@ GlContext::~GlContext() {
     if (!loaded_) return;
     MakeCurrent();
     gl_.DeleteSamplers(1, &sampler_);
-    gl_.DeleteBuffers(1, &buffer_);
+    gl_.DeleteBuffers(1, &vertices_.name);
+    gl_.DeleteBuffers(1, &indices_.name);
     gl_.DeleteVertexArrays(1, &vertexArray_);
     for (auto& [key, program] : programs_) gl_.DeleteProgram(program.name);
     gl_.DeleteShader(vertexShader_);
 }
 
-void GlContext::Submit(const DrawState& state, const GlVertex* vertices, size_t count) {
-    if (count == 0) return;
+void GlContext::Submit(const DrawState& state, const GlVertex* vertices, size_t count,
+                       const GLuint* indices, size_t indexCount) {
+    if (indexCount == 0) return;
     if (!queue_.empty() && (!(state == queuedState_) || queue_.size() + count > kBatchVertices))
         Flush();
     if (queue_.empty()) {
         queuedState_ = state;
         queuedTexture_ = ComPtr<IDirect3DTexture9>::Share(state.texture);
     }
+    const auto base = GLuint(queue_.size());
     queue_.insert(queue_.end(), vertices, vertices + count);
+    for (size_t i = 0; i < indexCount; ++i) queuedIndices_.push_back(base + indices[i]);
 }
 
 void GlContext::Flush() {
     if (queue_.empty()) return;
     MakeCurrent();
-    GLint first = Apply(queuedState_) ? Stream(queue_.size()) : -1;
-    if (first >= 0) {
-        gl_.DrawArrays(queuedState_.mode, first, GLsizei(queue_.size()));
+    const size_t indexBytes = queuedIndices_.size() * sizeof(GLuint);
+    GLint first = Apply(queuedState_)
+                      ? Stream(vertices_, queue_.data(), queue_.size() * sizeof(GlVertex))
+                      : -1;
+    if (first >= 0) first /= GLint(sizeof(GlVertex));
+    if (first > 0)
+        for (GLuint& index : queuedIndices_) index += GLuint(first);
+    GLint offset = first >= 0 ? Stream(indices_, queuedIndices_.data(), indexBytes) : -1;
+    if (offset >= 0) {
+        gl_.DrawElements(queuedState_.mode, GLsizei(queuedIndices_.size()), GL_UNSIGNED_INT,
+                         reinterpret_cast<void*>(intptr_t(offset)));
         ++drawCalls_;
     }
     queue_.clear();
+    queuedIndices_.clear();
     queuedTexture_ = {};
 }
 
 void GlContext::Discard(GLuint framebuffer) {
     if (queue_.empty() || queuedState_.framebuffer != framebuffer) return;
     queue_.clear();
+    queuedIndices_.clear();
     queuedTexture_ = {};
 }
 
-GLint GlContext::Stream(size_t count) {
-    const size_t bytes = count * sizeof(GlVertex);
+GLint GlContext::Stream(StreamBuffer& stream, const void* data, size_t bytes) {
     GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
-    if (count > bufferCapacity_) {
-        bufferCapacity_ = count;
-        gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, GL_STREAM_DRAW);
-        bufferUsed_ = 0;
-    } else if (bufferUsed_ + count > bufferCapacity_) {
+    if (bytes > stream.capacity) {
+        stream.capacity = bytes;
+        gl_.BufferData(stream.target, GLsizeiptr(bytes), nullptr, GL_STREAM_DRAW);
+        stream.used = 0;
+    } else if (stream.used + bytes > stream.capacity) {
         // Start over in fresh storage; draws still reading the old one keep it.
         access |= GL_MAP_INVALIDATE_BUFFER_BIT;
-        bufferUsed_ = 0;
+        stream.used = 0;
     } else {
         access |= GL_MAP_INVALIDATE_RANGE_BIT;
     }
-    void* target = gl_.MapBufferRange(GL_ARRAY_BUFFER, GLintptr(bufferUsed_ * sizeof(GlVertex)),
-                                      GLsizeiptr(bytes), access);
+    void* target =
+        gl_.MapBufferRange(stream.target, GLintptr(stream.used), GLsizeiptr(bytes), access);
     if (!target) return -1; // out of memory: the batch is lost
-    std::memcpy(target, queue_.data(), bytes);
-    gl_.UnmapBuffer(GL_ARRAY_BUFFER);
-    GLint first = GLint(bufferUsed_);
-    bufferUsed_ += count;
-    return first;
+    std::memcpy(target, data, bytes);
+    gl_.UnmapBuffer(stream.target);
+    auto offset = GLint(stream.used);
+    stream.used += bytes;
+    return offset;
 }
 
 bool GlContext::Apply(const DrawState& state) {

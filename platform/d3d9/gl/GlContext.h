@@ -64,8 +64,10 @@ public:
     const GlFunctions& gl() const { return gl_; }
     SDL_Window* Window() const { return window_; }
 
-    // Queues a draw; what is queued is drawn first when the state differs.
-    void Submit(const DrawState& state, const GlVertex* vertices, size_t count);
+    // Queues a draw of the primitives that `indices` make of `vertices`; what is queued is
+    // drawn first when the state differs.
+    void Submit(const DrawState& state, const GlVertex* vertices, size_t count,
+                const GLuint* indices, size_t indexCount);
     void Flush();
     // Forgets what is queued for a framebuffer that is going away.
     void Discard(GLuint framebuffer);
@@ -107,20 +109,27 @@ private:
     bool ApplyStages(const DrawState& state);
     void ApplyBlend(const DrawState& state);
     void ApplyTarget(const DrawState& state);
-    // Copies the queue into the stream: its first vertex there, -1 when GL has no room.
-    GLint Stream(size_t count);
+    // A buffer that batches are copied into one after the other.
+    struct StreamBuffer {
+        GLenum target;
+        GLuint name = 0;
+        size_t capacity = 0, used = 0; // in bytes
+    };
+    // Copies into the stream: the offset of the copy there, -1 when GL has no room.
+    GLint Stream(StreamBuffer& stream, const void* data, size_t bytes);
 
     SDL_Window* window_;
     void* context_;
     GlFunctions gl_;
     bool loaded_ = false;
-    GLuint vertexShader_ = 0, vertexArray_ = 0, buffer_ = 0, sampler_ = 0;
+    GLuint vertexShader_ = 0, vertexArray_ = 0, sampler_ = 0;
     std::map<ProgramKey, Program> programs_;
-    size_t bufferCapacity_ = 0, bufferUsed_ = 0; // in vertices
+    StreamBuffer vertices_{GL_ARRAY_BUFFER}, indices_{GL_ELEMENT_ARRAY_BUFFER};
 
     DrawState queuedState_;
     ComPtr<IDirect3DTexture9> queuedTexture_; // kept alive until it has been drawn
     std::vector<GlVertex> queue_;
+    std::vector<GLuint> queuedIndices_; // into queue_
 
     // What GL holds now; Build sets GL to these values.
     DrawState current_;
