@@ -71,9 +71,10 @@ void main() {
            Operation(color) + ".rgb, " + Operation(alpha) + ".a);\n}\n";
 }
 
-// The vertices the stream holds, and the most a batch gathers before it is drawn; a single
-// larger draw grows the streams. A batch has at most three indices a vertex.
-constexpr size_t kBatchVertices = 1 << 16;
+// The most vertices a batch gathers before it is drawn, a single larger draw aside: GL draws a
+// full batch while the CPU gathers the next. The streams hold a few batches, with at most
+// three indices a vertex, and grow for a larger draw.
+constexpr size_t kBatchVertices = 1 << 14, kStreamVertices = 4 * kBatchVertices;
 
 // Kept past the end of static lifetimes: a device held by a static object goes after it.
 std::map<void*, std::weak_ptr<GlContext>>& Contexts() {
@@ -159,8 +160,8 @@ bool GlContext::Build() {
     gl_.GenVertexArrays(1, &vertexArray_);
     gl_.BindVertexArray(vertexArray_);
     // The vertex array keeps the index buffer bound; the vertex buffer stays bound.
-    vertices_.capacity = kBatchVertices * sizeof(GlVertex);
-    indices_.capacity = 3 * kBatchVertices * sizeof(GLuint);
+    vertices_.capacity = kStreamVertices * sizeof(GlVertex);
+    indices_.capacity = 3 * kStreamVertices * sizeof(GLuint);
     for (StreamBuffer* stream : {&vertices_, &indices_}) {
         gl_.GenBuffers(1, &stream->name);
         gl_.BindBuffer(stream->target, stream->name);
@@ -216,8 +217,11 @@ GlContext::~GlContext() {
 void GlContext::Submit(const DrawState& state, const GlVertex* vertices, size_t count,
                        const GLuint* indices, size_t indexCount) {
     if (indexCount == 0) return;
-    if (!queue_.empty() && (!(state == queuedState_) || queue_.size() + count > kBatchVertices))
+    const bool full = !queue_.empty() && queue_.size() + count > kBatchVertices;
+    if (full || (!queue_.empty() && !(state == queuedState_))) {
         Flush();
+        if (full) gl_.Flush();
+    }
     if (queue_.empty()) {
         queuedState_ = state;
         queuedTexture_ = ComPtr<IDirect3DTexture9>::Share(state.texture);
