@@ -3,6 +3,13 @@
 frame, by the host and by LOVE 11.4, headless with vsync off. Prints milliseconds per frame of
 each and their ratio.
 
+Each frame is drawn to the end before the next begins, as on a window, where showing a frame
+waits until it is drawn. Headless, the swap shows nothing and waits for nothing, so LOVE's
+rendering would run behind its frames, ever further until the driver's queue is full, and
+the frames counted would not all be drawn: LOVE reads a pixel back at the end of each frame.
+The host's Present already waits for its frame. The column "LOVE queued" shows LOVE without
+that wait, as it runs headless.
+
 Usage: bench/bunnymark/run.py [path to the game program]   (default: build/game)
 """
 import os
@@ -73,10 +80,21 @@ function G_EndGame() end
 """
 
 LOVE_MAIN = """%(scene)s
-local image
-function love.load() image = love.graphics.newImage("bunny.png") end
+local image, probe
+function love.load()
+  image = love.graphics.newImage("bunny.png")
+  probe = love.graphics.newCanvas(1, 1)
+end
+-- Reading back a pixel drawn after the frame waits until GL has drawn the whole frame.
+local function Finish()
+  love.graphics.setCanvas(probe)
+  love.graphics.clear()
+  love.graphics.setCanvas()
+  probe:newImageData()
+end
 function love.draw()
   for i = 1, N do love.graphics.draw(image, xs[i] + 16, ys[i] + 16, angles[i], 1, 1, 16, 16) end
+  if %(finish)s then Finish() end
   if Measured(love.timer.getTime() * 1000) then love.event.quit() end
 end
 """
@@ -114,13 +132,14 @@ def host_frame_ms(game, n, work):
     return run([str(folder / "game"), "-w"], folder, out)
 
 
-def love_frame_ms(n, work):
-    folder = work / ("love%d" % n)
+def love_frame_ms(n, work, finish):
+    folder = work / ("love%d%s" % (n, "" if finish else "queued"))
     folder.mkdir()
     png(folder / "bunny.png", 32, 32, bunny)
     out = folder / "result.txt"
     scene = SCENE % {"n": n, "warmup": WARMUP_FRAMES, "measure": MEASURE_MS, "out": str(out)}
-    (folder / "main.lua").write_text(LOVE_MAIN % {"scene": scene})
+    finish = "true" if finish else "false"
+    (folder / "main.lua").write_text(LOVE_MAIN % {"scene": scene, "finish": finish})
     (folder / "conf.lua").write_text(LOVE_CONF)
     return run(["love", str(folder)], folder, out)
 
@@ -129,14 +148,16 @@ def main():
     game = Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build" / "game").resolve()
     if not shutil.which("love"):
         sys.exit("LOVE is not installed (apt-get install love)")
-    print("%8s %12s %12s %8s" % ("N", "host ms", "LOVE ms", "ratio"))
+    print("%8s %12s %12s %8s %12s" % ("N", "host ms", "LOVE ms", "ratio", "LOVE queued"))
     with tempfile.TemporaryDirectory() as temp:
         work = Path(temp)
         for n in COUNTS:
-            host, love = host_frame_ms(game, n, work), love_frame_ms(n, work)
+            host = host_frame_ms(game, n, work)
+            love, queued = love_frame_ms(n, work, True), love_frame_ms(n, work, False)
             ratio = "%.2f" % (host / love) if host and love else "-"
             show = lambda v: "%.2f" % v if v else "failed"
-            print("%8d %12s %12s %8s" % (n, show(host), show(love), ratio), flush=True)
+            print("%8d %12s %12s %8s %12s" % (n, show(host), show(love), ratio, show(queued)),
+                  flush=True)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
-// 10,000 textured quads a frame through the device, each drawn with the calls and states a
-// sprite draw makes: with one texture and state, with the texture alternating every quad, and
-// with batching off. Reports the GL draws a frame and the time a quad.
+// 10,000 pictures of a 32 by 32 texture a frame through the device, at random positions and
+// angles, each drawn with the calls and states a turned sprite makes (bilinear filter, alpha
+// blended): with one texture and state, with the texture alternating every quad, and with
+// batching off. Reports the GL draws a frame and the time a quad.
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/gl/GlDevice.h"
 #include "platform/d3d9/state/RefCounted.h"
@@ -8,8 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -17,6 +20,8 @@ using d3d9::ComPtr;
 
 constexpr int kQuads = 10000;
 constexpr UINT kWidth = 1024, kHeight = 768;
+// Texture coordinates of a picture's edges, half a texel inside.
+constexpr float kIn = 0.5f / 32, kOut = 31.5f / 32;
 
 LRESULT Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
     return DefWindowProc(window, message, w, l);
@@ -27,6 +32,10 @@ struct Scene {
     ComPtr<IDirect3DDevice9> device;
     ComPtr<IDirect3DTexture9> textures[2];
     ComPtr<IDirect3DVertexBuffer9> quad;
+    struct Placement {
+        float x, y, angle;
+    };
+    std::vector<Placement> placements;
 
     bool Open() {
         RegisterClass("bench", Proc);
@@ -50,7 +59,13 @@ struct Scene {
             IDirect3DTexture9* t = nullptr;
             device->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr);
             texture = ComPtr<IDirect3DTexture9>::Adopt(t);
+            Disc(texture.get());
         }
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> unit(0, 1);
+        for (int i = 0; i < kQuads; ++i)
+            placements.push_back({unit(random) * (kWidth - 32), unit(random) * (kHeight - 32),
+                                  unit(random) * 6.28f});
         IDirect3DVertexBuffer9* buffer = nullptr;
         device->CreateVertexBuffer(96, 0, kVertexFvf, D3DPOOL_MANAGED, &buffer, nullptr);
         quad = ComPtr<IDirect3DVertexBuffer9>::Adopt(buffer);
@@ -61,21 +76,38 @@ struct Scene {
         return true;
     }
 
+    // An opaque disc on transparent texels, as most pictures are.
+    static void Disc(IDirect3DTexture9* texture) {
+        D3DLOCKED_RECT locked;
+        texture->LockRect(0, &locked, nullptr, 0);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                bool inside = std::hypot(float(x) - 15.5f, float(y) - 15.5f) < 14;
+                static_cast<D3DCOLOR*>(locked.pBits)[y * locked.Pitch / 4 + x] =
+                    inside ? 0xFFF0F0FF : 0;
+            }
+        texture->UnlockRect(0);
+    }
+
     // One sprite as the renderer draws it: the quad refilled, the world matrix, the states,
     // the draw, and the states switched back.
     void Sprite(int i, IDirect3DTexture9* texture) {
-        FvfVertex vertices[4] = {{0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},
-                                 {0.5f, 31.5f, 1, 0xFFFFFFFF, 0, 1},
-                                 {31.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-                                 {31.5f, 31.5f, 1, 0xFFFFFFFF, 1, 1}};
+        FvfVertex vertices[4] = {{0.5f, 0.5f, 1, 0xFFFFFFFF, kIn, kIn},
+                                 {0.5f, 31.5f, 1, 0xFFFFFFFF, kIn, kOut},
+                                 {31.5f, 0.5f, 1, 0xFFFFFFFF, kOut, kIn},
+                                 {31.5f, 31.5f, 1, 0xFFFFFFFF, kOut, kOut}};
         void* data = nullptr;
         quad->Lock(0, 0, &data, 0);
         std::memcpy(data, vertices, sizeof vertices);
         quad->Unlock();
-        D3DXMATRIX world, turn;
-        D3DXMatrixTranslation(&world, float(i % 100) * 10, float(i / 100) * 7, 0);
-        D3DXMatrixRotationZ(&turn, float(i) * 0.01f);
-        D3DXMatrixMultiply(&world, &turn, &world);
+        // Turned about the picture's centre.
+        const Placement& p = placements[size_t(i)];
+        D3DXMATRIX world, turn, centre;
+        D3DXMatrixTranslation(&centre, -16, -16, 0);
+        D3DXMatrixRotationZ(&turn, p.angle);
+        D3DXMatrixMultiply(&world, &centre, &turn);
+        D3DXMatrixTranslation(&centre, p.x + 16, p.y + 16, 0);
+        D3DXMatrixMultiply(&world, &world, &centre);
         device->SetTransform(D3DTS_WORLD, &world);
         device->SetTexture(0, texture);
         device->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -88,8 +120,8 @@ struct Scene {
         device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
         device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
         device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_NONE);
-        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_NONE);
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
         device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
         device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);

@@ -4,6 +4,7 @@
 #include "platform/d3d9/gl/GlDevice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <tuple>
 
@@ -214,6 +215,81 @@ TEST_F(GlDeviceTest, TextureStagesCombineAsDirect3D) {
         for (int i = 0; i < c.draws; ++i) DrawStrip(device_.get(), Quad(0, 0, 10, 10, c.vertex));
         device_->EndScene();
         EXPECT_TRUE(Near(Pixel(5, 5), c.expected)) << c.name << ": " << std::hex << Pixel(5, 5);
+    }
+}
+
+// Every operation with every argument in either place, on colour and on alpha, with and
+// without a texture: each set-up computes Direct3D's stage-0 arithmetic.
+TEST_F(GlDeviceTest, EveryStageSetUpComputesItsOwnArithmetic) {
+    constexpr D3DCOLOR kTexel = 0x80C86432, kDiffuse = 0xC040A0E0, kFactor = 0x6020F010;
+    const DWORD ops[] = {D3DTOP_DISABLE, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, D3DTOP_MODULATE,
+                         D3DTOP_ADD};
+    const DWORD args[] = {D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTA_TEMP};
+    struct Case {
+        bool textured, alpha; // which stage the operation is on; the other selects the texture
+        DWORD op, arg1, arg2;
+    };
+    std::vector<Case> cases;
+    for (bool textured : {true, false})
+        for (bool alpha : {false, true})
+            for (DWORD op : ops)
+                for (DWORD arg : args) {
+                    cases.push_back({textured, alpha, op, arg, D3DTA_TFACTOR});
+                    cases.push_back({textured, alpha, op, D3DTA_DIFFUSE, arg});
+                }
+    auto channel = [](D3DCOLOR c, int shift) { return double((c >> shift) & 0xFF) / 255; };
+    // What the stage gives on one channel, in [0, 1].
+    auto expected = [&](const Case& c, int shift) {
+        auto argument = [&](DWORD a) {
+            if (a == D3DTA_DIFFUSE || a == D3DTA_CURRENT) return channel(kDiffuse, shift);
+            if (a == D3DTA_TEXTURE) return c.textured ? channel(kTexel, shift) : 1.0;
+            if (a == D3DTA_TFACTOR) return channel(kFactor, shift);
+            return 0.0;
+        };
+        bool here = c.alpha == (shift == 24);
+        // A disabled colour operation disables the whole stage.
+        if (!here)
+            return c.op == D3DTOP_DISABLE && !c.alpha ? channel(kDiffuse, shift)
+                                                      : argument(D3DTA_TEXTURE);
+        double a = argument(c.arg1), b = argument(c.arg2);
+        switch (c.op) {
+        case D3DTOP_SELECTARG1: return a;
+        case D3DTOP_SELECTARG2: return b;
+        case D3DTOP_MODULATE: return a * b;
+        case D3DTOP_ADD: return std::min(a + b, 1.0);
+        }
+        return channel(kDiffuse, shift); // a disabled stage passes the diffuse colour
+    };
+    Open(kWidth, kHeight, D3DFMT_A8R8G8B8);
+    ComPtr<IDirect3DTexture9> texture = Texture(device_.get(), 1, 1, {kTexel});
+    device_->SetRenderState(D3DRS_TEXTUREFACTOR, kFactor);
+    Fill(kBlack);
+    device_->BeginScene();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        device_->SetTexture(0, c.textured ? texture.get() : nullptr);
+        DWORD on = c.alpha ? D3DTSS_ALPHAOP : D3DTSS_COLOROP;
+        DWORD off = c.alpha ? D3DTSS_COLOROP : D3DTSS_ALPHAOP;
+        device_->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(on), c.op);
+        device_->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(on + 1), c.arg1);
+        device_->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(on + 2), c.arg2);
+        device_->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(off), D3DTOP_SELECTARG1);
+        device_->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(off + 1), D3DTA_TEXTURE);
+        float x = float(i % 32) * 4, y = float(i / 32) * 4;
+        DrawStrip(device_.get(), Quad(x, y, x + 4, y + 4, kDiffuse));
+    }
+    device_->EndScene();
+    std::vector<D3DCOLOR> pixels = Pixels();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        D3DCOLOR want = 0;
+        for (int shift : {0, 8, 16, 24})
+            want |= D3DCOLOR(std::lround(expected(c, shift) * 255)) << shift;
+        D3DCOLOR got = pixels[(i / 32 * 4 + 1) * kWidth + i % 32 * 4 + 1];
+        EXPECT_TRUE(Near(got, want))
+            << (c.textured ? "textured" : "untextured") << (c.alpha ? " alpha" : " colour")
+            << " op " << c.op << " args " << c.arg1 << ", " << c.arg2 << ": " << std::hex << got
+            << " for " << want;
     }
 }
 

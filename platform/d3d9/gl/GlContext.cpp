@@ -6,7 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <string>
 
 namespace d3d9::gl {
 
@@ -33,55 +33,53 @@ void main() {
 }
 )";
 
-// Stage 0 of Direct3D's texture stages; no texture reads as opaque white.
-const char* const kFragmentShader = R"(#version 330 core
+// Direct3D's stage-0 arguments as GLSL: on stage 0 the current colour is the diffuse colour,
+// and the temporary register, which nothing writes, holds 0.
+std::string Argument(DWORD argument) {
+    switch (argument) {
+    case D3DTA_DIFFUSE:
+    case D3DTA_CURRENT: return "diffuse";
+    case D3DTA_TEXTURE: return "texel";
+    case D3DTA_TFACTOR: return "factor";
+    }
+    return "vec4(0.0)";
+}
+
+std::string Operation(const StageOp& stage) {
+    const std::string a = Argument(stage.arg1), b = Argument(stage.arg2);
+    switch (stage.op) {
+    case D3DTOP_SELECTARG1: return a;
+    case D3DTOP_SELECTARG2: return b;
+    case D3DTOP_MODULATE: return "(" + a + " * " + b + ")";
+    case D3DTOP_ADD: return "min(" + a + " + " + b + ", vec4(1.0))";
+    }
+    return "diffuse"; // disabled, and operations not emulated
+}
+
+// A fragment shader that does one set-up of stage 0 and nothing else, so that the driver
+// shades no more than it must; no texture reads as opaque white.
+std::string FragmentShader(const StageOp& color, const StageOp& alpha, bool textured) {
+    return std::string(R"(#version 330 core
 in vec4 diffuse;
 in vec2 coordinates;
 uniform sampler2D image;
-uniform bool textured;
-uniform ivec3 colorStage; // operation, argument 1, argument 2
-uniform ivec3 alphaStage;
 uniform vec4 factor;
 out vec4 result;
-
-// Direct3D's numbers of the arguments and operations.
-const int DIFFUSE = 0, CURRENT = 1, TEXTURE = 2, TFACTOR = 3;
-const int SELECTARG1 = 2, SELECTARG2 = 3, MODULATE = 4, ADD = 7;
-
-vec4 Argument(int argument, vec4 texel) {
-    if (argument == DIFFUSE || argument == CURRENT) return diffuse; // the same on stage 0
-    if (argument == TEXTURE) return texel;
-    if (argument == TFACTOR) return factor;
-    return vec4(0.0); // the temporary register, which nothing writes
-}
-
-vec4 Operation(ivec3 stage, vec4 texel) {
-    vec4 a = Argument(stage.y, texel), b = Argument(stage.z, texel);
-    if (stage.x == SELECTARG1) return a;
-    if (stage.x == SELECTARG2) return b;
-    if (stage.x == MODULATE) return a * b;
-    if (stage.x == ADD) return min(a + b, vec4(1.0));
-    return diffuse; // disabled, and operations not emulated
-}
-
 void main() {
-    vec4 texel = textured ? texture(image, coordinates) : vec4(1.0);
-    result = vec4(Operation(colorStage, texel).rgb, Operation(alphaStage, texel).a);
+    vec4 texel = )") +
+           (textured ? "texture(image, coordinates)" : "vec4(1.0)") + ";\n    result = vec4(" +
+           Operation(color) + ".rgb, " + Operation(alpha) + ".a);\n}\n";
 }
-)";
 
-// The vertices the stream holds, and the most a batch gathers before it is drawn; a single
-// larger draw grows the stream.
-constexpr size_t kBatchVertices = 1 << 16;
+// The most vertices a batch gathers before it is drawn, a single larger draw aside: GL draws a
+// full batch while the CPU gathers the next. The streams hold a few batches, with at most
+// three indices a vertex, and grow for a larger draw.
+constexpr size_t kBatchVertices = 1 << 14, kStreamVertices = 4 * kBatchVertices;
 
 // Kept past the end of static lifetimes: a device held by a static object goes after it.
 std::map<void*, std::weak_ptr<GlContext>>& Contexts() {
     static auto* contexts = new std::map<void*, std::weak_ptr<GlContext>>;
     return *contexts;
-}
-
-void SetStage(const GlFunctions& gl, GLint location, const StageOp& stage) {
-    gl.Uniform3i(location, GLint(stage.op), GLint(stage.arg1), GLint(stage.arg2));
 }
 
 } // namespace
@@ -118,36 +116,57 @@ GLuint GlContext::Compile(GLenum kind, const char* source) {
     return shader;
 }
 
+GLuint GlContext::Link(GLuint vertex, const std::string& fragmentSource) {
+    GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource.c_str());
+    if (!fragment) return 0;
+    GLuint program = gl_.CreateProgram();
+    gl_.AttachShader(program, vertex);
+    gl_.AttachShader(program, fragment);
+    gl_.LinkProgram(program);
+    gl_.DeleteShader(fragment);
+    GLint linked = 0;
+    gl_.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        gl_.DeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+GlContext::Program* GlContext::ProgramOf(const ProgramKey& key) {
+    auto found = programs_.find(key);
+    if (found != programs_.end()) return &found->second;
+    Program program;
+    program.name = Link(vertexShader_, FragmentShader(key.color, key.alpha, key.textured));
+    if (!program.name) return nullptr;
+    program.shift = gl_.GetUniformLocation(program.name, "shift");
+    program.factor = gl_.GetUniformLocation(program.name, "factor");
+    // GL starts every uniform at 0, the values held here.
+    return &programs_.emplace(key, program).first->second;
+}
+
+void GlContext::UseProgram(GLuint program) {
+    if (program == program_) return;
+    gl_.UseProgram(program);
+    program_ = program;
+}
+
 bool GlContext::Build() {
     MakeCurrent();
     if (!(loaded_ = gl_.Load())) return false;
-    GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vertex || !fragment) return false;
-    program_ = gl_.CreateProgram();
-    gl_.AttachShader(program_, vertex);
-    gl_.AttachShader(program_, fragment);
-    gl_.LinkProgram(program_);
-    gl_.DeleteShader(vertex);
-    gl_.DeleteShader(fragment);
-    GLint linked = 0;
-    gl_.GetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) return false;
-    gl_.UseProgram(program_);
-    gl_.Uniform1i(gl_.GetUniformLocation(program_, "image"), 0);
-    uniformTextured_ = gl_.GetUniformLocation(program_, "textured");
-    uniformColor_ = gl_.GetUniformLocation(program_, "colorStage");
-    uniformAlpha_ = gl_.GetUniformLocation(program_, "alphaStage");
-    uniformFactor_ = gl_.GetUniformLocation(program_, "factor");
-    uniformShift_ = gl_.GetUniformLocation(program_, "shift");
+    vertexShader_ = Compile(GL_VERTEX_SHADER, kVertexShader);
+    if (!vertexShader_ || !ProgramOf(ProgramKey{})) return false;
 
     gl_.GenVertexArrays(1, &vertexArray_);
     gl_.BindVertexArray(vertexArray_);
-    gl_.GenBuffers(1, &buffer_);
-    gl_.BindBuffer(GL_ARRAY_BUFFER, buffer_);
-    bufferCapacity_ = kBatchVertices;
-    gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(bufferCapacity_ * sizeof(GlVertex)), nullptr,
-                   GL_STREAM_DRAW);
+    // The vertex array keeps the index buffer bound; the vertex buffer stays bound.
+    vertices_.capacity = kStreamVertices * sizeof(GlVertex);
+    indices_.capacity = 3 * kStreamVertices * sizeof(GLuint);
+    for (StreamBuffer* stream : {&vertices_, &indices_}) {
+        gl_.GenBuffers(1, &stream->name);
+        gl_.BindBuffer(stream->target, stream->name);
+        gl_.BufferData(stream->target, GLsizeiptr(stream->capacity), nullptr, GL_STREAM_DRAW);
+    }
     const auto stride = GLsizei(sizeof(GlVertex));
     gl_.EnableVertexAttribArray(0);
     gl_.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -169,11 +188,7 @@ bool GlContext::Build() {
     gl_.BindTexture(GL_TEXTURE_2D, 0);
     gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl_.Viewport(0, 0, 0, 0);
-    gl_.Uniform2f(uniformShift_, 0, 0);
-    gl_.Uniform1i(uniformTextured_, 0);
-    SetStage(gl_, uniformColor_, current_.color);
-    SetStage(gl_, uniformAlpha_, current_.alpha);
-    gl_.Uniform4f(uniformFactor_, 0, 0, 0, 0);
+    gl_.UseProgram(0);
     gl_.Disable(GL_BLEND);
     gl_.BlendFunc(current_.sourceBlend, current_.destBlend);
     gl_.Disable(GL_SCISSOR_TEST);
@@ -192,78 +207,92 @@ GlContext::~GlContext() {
     if (!loaded_) return;
     MakeCurrent();
     gl_.DeleteSamplers(1, &sampler_);
-    gl_.DeleteBuffers(1, &buffer_);
+    gl_.DeleteBuffers(1, &vertices_.name);
+    gl_.DeleteBuffers(1, &indices_.name);
     gl_.DeleteVertexArrays(1, &vertexArray_);
-    gl_.DeleteProgram(program_);
+    for (auto& [key, program] : programs_) gl_.DeleteProgram(program.name);
+    gl_.DeleteShader(vertexShader_);
 }
 
-void GlContext::Submit(const DrawState& state, const GlVertex* vertices, size_t count) {
-    if (count == 0) return;
-    if (!queue_.empty() && (!(state == queuedState_) || queue_.size() + count > kBatchVertices))
+void GlContext::Submit(const DrawState& state, const GlVertex* vertices, size_t count,
+                       const GLuint* indices, size_t indexCount) {
+    if (indexCount == 0) return;
+    const bool full = !queue_.empty() && queue_.size() + count > kBatchVertices;
+    if (full || (!queue_.empty() && !(state == queuedState_))) {
         Flush();
+        if (full) gl_.Flush();
+    }
     if (queue_.empty()) {
         queuedState_ = state;
         queuedTexture_ = ComPtr<IDirect3DTexture9>::Share(state.texture);
     }
+    const auto base = GLuint(queue_.size());
     queue_.insert(queue_.end(), vertices, vertices + count);
+    for (size_t i = 0; i < indexCount; ++i) queuedIndices_.push_back(base + indices[i]);
 }
 
 void GlContext::Flush() {
     if (queue_.empty()) return;
     MakeCurrent();
-    Apply(queuedState_);
-    GLint first = Stream(queue_.size());
-    if (first >= 0) {
-        gl_.DrawArrays(queuedState_.mode, first, GLsizei(queue_.size()));
+    const size_t indexBytes = queuedIndices_.size() * sizeof(GLuint);
+    GLint first = Apply(queuedState_)
+                      ? Stream(vertices_, queue_.data(), queue_.size() * sizeof(GlVertex))
+                      : -1;
+    if (first >= 0) first /= GLint(sizeof(GlVertex));
+    if (first > 0)
+        for (GLuint& index : queuedIndices_) index += GLuint(first);
+    GLint offset = first >= 0 ? Stream(indices_, queuedIndices_.data(), indexBytes) : -1;
+    if (offset >= 0) {
+        gl_.DrawElements(queuedState_.mode, GLsizei(queuedIndices_.size()), GL_UNSIGNED_INT,
+                         reinterpret_cast<void*>(intptr_t(offset)));
         ++drawCalls_;
     }
     queue_.clear();
+    queuedIndices_.clear();
     queuedTexture_ = {};
 }
 
 void GlContext::Discard(GLuint framebuffer) {
     if (queue_.empty() || queuedState_.framebuffer != framebuffer) return;
     queue_.clear();
+    queuedIndices_.clear();
     queuedTexture_ = {};
 }
 
-GLint GlContext::Stream(size_t count) {
-    const size_t bytes = count * sizeof(GlVertex);
+GLint GlContext::Stream(StreamBuffer& stream, const void* data, size_t bytes) {
     GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
-    if (count > bufferCapacity_) {
-        bufferCapacity_ = count;
-        gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, GL_STREAM_DRAW);
-        bufferUsed_ = 0;
-    } else if (bufferUsed_ + count > bufferCapacity_) {
+    if (bytes > stream.capacity) {
+        stream.capacity = bytes;
+        gl_.BufferData(stream.target, GLsizeiptr(bytes), nullptr, GL_STREAM_DRAW);
+        stream.used = 0;
+    } else if (stream.used + bytes > stream.capacity) {
         // Start over in fresh storage; draws still reading the old one keep it.
         access |= GL_MAP_INVALIDATE_BUFFER_BIT;
-        bufferUsed_ = 0;
+        stream.used = 0;
     } else {
         access |= GL_MAP_INVALIDATE_RANGE_BIT;
     }
-    void* target = gl_.MapBufferRange(GL_ARRAY_BUFFER, GLintptr(bufferUsed_ * sizeof(GlVertex)),
-                                      GLsizeiptr(bytes), access);
+    void* target =
+        gl_.MapBufferRange(stream.target, GLintptr(stream.used), GLsizeiptr(bytes), access);
     if (!target) return -1; // out of memory: the batch is lost
-    std::memcpy(target, queue_.data(), bytes);
-    gl_.UnmapBuffer(GL_ARRAY_BUFFER);
-    GLint first = GLint(bufferUsed_);
-    bufferUsed_ += count;
-    return first;
+    std::memcpy(target, data, bytes);
+    gl_.UnmapBuffer(stream.target);
+    auto offset = GLint(stream.used);
+    stream.used += bytes;
+    return offset;
 }
 
-void GlContext::Apply(const DrawState& state) {
+bool GlContext::Apply(const DrawState& state) {
     ApplyTarget(state);
     ApplySampler(state);
-    ApplyStages(state);
     ApplyBlend(state);
+    return ApplyStages(state);
 }
 
 void GlContext::ApplyTarget(const DrawState& state) {
     BindFramebuffer(GL_DRAW_FRAMEBUFFER, state.framebuffer);
     if (state.width != current_.width || state.height != current_.height) {
         gl_.Viewport(0, 0, state.width, state.height);
-        gl_.Uniform2f(uniformShift_, 2 * kShift / float(state.width),
-                      -2 * kShift / float(state.height));
         current_.width = state.width;
         current_.height = state.height;
     }
@@ -284,20 +313,23 @@ void GlContext::ApplySampler(const DrawState& state) {
     set(GL_TEXTURE_WRAP_T, state.wrapV, current_.wrapV);
 }
 
-void GlContext::ApplyStages(const DrawState& state) {
-    bool textured = state.texture != nullptr;
-    if (textured != (current_.texture != nullptr)) gl_.Uniform1i(uniformTextured_, textured);
-    current_.texture = state.texture;
-    if (!(state.color == current_.color)) SetStage(gl_, uniformColor_, state.color);
-    if (!(state.alpha == current_.alpha)) SetStage(gl_, uniformAlpha_, state.alpha);
-    current_.color = state.color;
-    current_.alpha = state.alpha;
-    if (state.factor != current_.factor) {
-        D3DCOLOR f = state.factor;
-        gl_.Uniform4f(uniformFactor_, float((f >> 16) & 0xFF) / 255, float((f >> 8) & 0xFF) / 255,
-                      float(f & 0xFF) / 255, float(f >> 24) / 255);
-        current_.factor = f;
+bool GlContext::ApplyStages(const DrawState& state) {
+    Program* program = ProgramOf({state.color, state.alpha, state.texture != nullptr});
+    if (!program) return false;
+    UseProgram(program->name);
+    if (state.width != program->width || state.height != program->height) {
+        gl_.Uniform2f(program->shift, 2 * kShift / float(state.width),
+                      -2 * kShift / float(state.height));
+        program->width = state.width;
+        program->height = state.height;
     }
+    if (state.factor != program->factorValue) {
+        D3DCOLOR f = state.factor;
+        gl_.Uniform4f(program->factor, float((f >> 16) & 0xFF) / 255, float((f >> 8) & 0xFF) / 255,
+                      float(f & 0xFF) / 255, float(f >> 24) / 255);
+        program->factorValue = f;
+    }
+    return true;
 }
 
 void GlContext::ApplyBlend(const DrawState& state) {

@@ -1,5 +1,5 @@
-// What the devices of one window share: its OpenGL context with the functions, the one shader
-// program, the vertex stream, the GL state as last set (so unchanged state costs nothing),
+// What the devices of one window share: its OpenGL context with the functions, the shader
+// programs, the vertex stream, the GL state as last set (so unchanged state costs nothing),
 // and the batch of vertices waiting to be drawn.
 #pragma once
 
@@ -8,8 +8,11 @@
 #include "platform/d3d9/state/RefCounted.h"
 
 #include <array>
+#include <compare>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
@@ -26,7 +29,7 @@ struct GlVertex {
 // Stage 0 of the texture stages: an operation and its two arguments, Direct3D's numbers.
 struct StageOp {
     DWORD op = D3DTOP_DISABLE, arg1 = D3DTA_TEXTURE, arg2 = D3DTA_CURRENT;
-    bool operator==(const StageOp&) const = default;
+    auto operator<=>(const StageOp&) const = default;
 };
 
 // Everything one GL draw depends on. Consecutive draws with equal state become one draw.
@@ -61,8 +64,10 @@ public:
     const GlFunctions& gl() const { return gl_; }
     SDL_Window* Window() const { return window_; }
 
-    // Queues a draw; what is queued is drawn first when the state differs.
-    void Submit(const DrawState& state, const GlVertex* vertices, size_t count);
+    // Queues a draw of the primitives that `indices` make of `vertices`; what is queued is
+    // drawn first when the state differs.
+    void Submit(const DrawState& state, const GlVertex* vertices, size_t count,
+                const GLuint* indices, size_t indexCount);
     void Flush();
     // Forgets what is queued for a framebuffer that is going away.
     void Discard(GLuint framebuffer);
@@ -78,33 +83,57 @@ public:
     uint64_t DrawCalls() const { return drawCalls_; }
 
 private:
+    // A fragment program for one set-up of stage 0, with the values its uniforms hold.
+    struct ProgramKey {
+        StageOp color, alpha;
+        bool textured = false;
+        auto operator<=>(const ProgramKey&) const = default;
+    };
+    struct Program {
+        GLuint name = 0;
+        GLint shift = -1, factor = -1;
+        GLsizei width = 0, height = 0; // the shift is half a pixel of these
+        D3DCOLOR factorValue = 0;
+    };
+
     GlContext(SDL_Window* window, void* context) : window_(window), context_(context) {}
     bool Build();
     GLuint Compile(GLenum kind, const char* source);
-    void Apply(const DrawState& state);
+    GLuint Link(GLuint vertex, const std::string& fragment);
+    // Null when the program does not build.
+    Program* ProgramOf(const ProgramKey& key);
+    void UseProgram(GLuint program);
+    // False when the state cannot be drawn.
+    bool Apply(const DrawState& state);
     void ApplySampler(const DrawState& state);
-    void ApplyStages(const DrawState& state);
+    bool ApplyStages(const DrawState& state);
     void ApplyBlend(const DrawState& state);
     void ApplyTarget(const DrawState& state);
-    // Copies the queue into the stream: its first vertex there, -1 when GL has no room.
-    GLint Stream(size_t count);
+    // A buffer that batches are copied into one after the other.
+    struct StreamBuffer {
+        GLenum target;
+        GLuint name = 0;
+        size_t capacity = 0, used = 0; // in bytes
+    };
+    // Copies into the stream: the offset of the copy there, -1 when GL has no room.
+    GLint Stream(StreamBuffer& stream, const void* data, size_t bytes);
 
     SDL_Window* window_;
     void* context_;
     GlFunctions gl_;
     bool loaded_ = false;
-    GLuint program_ = 0, vertexArray_ = 0, buffer_ = 0, sampler_ = 0;
-    GLint uniformTextured_ = -1, uniformColor_ = -1, uniformAlpha_ = -1, uniformFactor_ = -1,
-          uniformShift_ = -1;
-    size_t bufferCapacity_ = 0, bufferUsed_ = 0; // in vertices
+    GLuint vertexShader_ = 0, vertexArray_ = 0, sampler_ = 0;
+    std::map<ProgramKey, Program> programs_;
+    StreamBuffer vertices_{GL_ARRAY_BUFFER}, indices_{GL_ELEMENT_ARRAY_BUFFER};
 
     DrawState queuedState_;
     ComPtr<IDirect3DTexture9> queuedTexture_; // kept alive until it has been drawn
     std::vector<GlVertex> queue_;
+    std::vector<GLuint> queuedIndices_; // into queue_
 
     // What GL holds now; Build sets GL to these values.
     DrawState current_;
-    GLuint drawFramebuffer_ = 0, readFramebuffer_ = 0, texture_ = 0;
+    GLuint program_ = 0, drawFramebuffer_ = 0, readFramebuffer_ = 0, texture_ = 0;
     bool scissorEnabled_ = false, alphaWrite_ = true;
     std::array<GLint, 4> scissorBox_{};
     int swapInterval_ = -1;

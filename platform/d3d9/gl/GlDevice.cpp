@@ -81,21 +81,25 @@ void ReachLastPixel(const GlVertex& from, GlVertex& to, const Coverage& coverage
     to.y += dy * reach * 2 / coverage.height * to.w;
 }
 
-// Strips and fans become lists, so that draws of any kind can share one GL draw.
-void Expand(D3DPRIMITIVETYPE type, const Coverage& coverage, const std::vector<GlVertex>& in,
-            std::vector<GlVertex>& out) {
+// The primitives of a draw as indices into its vertices. Strips and fans become lists, so
+// that draws of any kind can share one GL draw.
+void Expand(D3DPRIMITIVETYPE type, const Coverage& coverage, std::vector<GlVertex>& vertices,
+            std::vector<GLuint>& out) {
     out.clear();
     auto triangle = [&](size_t a, size_t b, size_t c) {
-        if (!Culled(in[a], in[b], in[c], coverage.cull))
-            out.insert(out.end(), {in[a], in[b], in[c]});
+        if (!Culled(vertices[a], vertices[b], vertices[c], coverage.cull))
+            out.insert(out.end(), {GLuint(a), GLuint(b), GLuint(c)});
     };
+    // No other line ends at a line's last vertex, which can move.
     auto line = [&](size_t a, size_t b, bool last) {
-        out.insert(out.end(), {in[a], in[b]});
-        if (last && coverage.lastPixel) ReachLastPixel(in[a], out.back(), coverage);
+        out.insert(out.end(), {GLuint(a), GLuint(b)});
+        if (last && coverage.lastPixel) ReachLastPixel(vertices[a], vertices[b], coverage);
     };
-    const size_t n = in.size();
+    const size_t n = vertices.size();
     switch (type) {
-    case D3DPT_POINTLIST: out = in; break;
+    case D3DPT_POINTLIST:
+        for (size_t i = 0; i < n; ++i) out.push_back(GLuint(i));
+        break;
     case D3DPT_LINELIST:
         for (size_t i = 0; i + 1 < n; i += 2) line(i, i + 1, true);
         break;
@@ -233,7 +237,8 @@ DrawState GlDevice::StateOf(D3DPRIMITIVETYPE type) const {
 }
 
 void GlDevice::Submit(const DrawState& state) {
-    context_->Submit(state, expanded_.data(), expanded_.size());
+    context_->Submit(state, transformed_.data(), transformed_.size(), indices_.data(),
+                     indices_.size());
     if (!batching_) context_->Flush();
 }
 
@@ -250,7 +255,7 @@ void GlDevice::Draw(D3DPRIMITIVETYPE type, const VertexRange& vertices) {
     }
     Coverage coverage{s.RenderState(D3DRS_CULLMODE), s.RenderState(D3DRS_LASTPIXEL) != FALSE,
                       float(width_), float(height_)};
-    Expand(type, coverage, transformed_, expanded_);
+    Expand(type, coverage, transformed_, indices_);
     Submit(StateOf(type));
 }
 
@@ -268,10 +273,10 @@ void GlDevice::DrawText(std::string_view, D3DCOLOR color, const GlyphQuad* quads
         auto corner = [&](float x, float y, float u, float v) {
             return GlVertex{x * sx - 1, y * sy + 1, 0, 1, color, u, v};
         };
-        GlVertex tl = corner(q.left, q.top, q.u0, q.v0), tr = corner(q.right, q.top, q.u1, q.v0),
-                 bl = corner(q.left, q.bottom, q.u0, q.v1),
-                 br = corner(q.right, q.bottom, q.u1, q.v1);
-        expanded_ = {tl, tr, bl, tr, br, bl};
+        transformed_ = {corner(q.left, q.top, q.u0, q.v0), corner(q.right, q.top, q.u1, q.v0),
+                        corner(q.left, q.bottom, q.u0, q.v1),
+                        corner(q.right, q.bottom, q.u1, q.v1)};
+        indices_ = {0, 1, 2, 1, 3, 2};
         state.texture = q.page;
         Submit(state);
     }

@@ -52,7 +52,8 @@ private:
     GLsizei width_ = 0, height_ = 0;
     bool alpha_ = false; // the back buffer keeps alpha
     bool batching_ = true;
-    std::vector<GlVertex> transformed_, expanded_;
+    std::vector<GlVertex> transformed_;
+    std::vector<GLuint> indices_; // of the primitives in transformed_
 };
 
 } // namespace d3d9::gl
