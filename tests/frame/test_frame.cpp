@@ -339,4 +339,74 @@ TEST_F(FrameStep, FullScreenAnswersSystemRequests) {
     EXPECT_EQ(game->MsgProc(nullptr, WM_POWERBROADCAST, 7, 0), 1);
 }
 
+// ---------------------------------------------------------------- window placement
+
+LRESULT PlacementProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST_F(FrameStep, WindowPlacementByMode) {
+    RegisterClass("placement", PlacementProc);
+    game->m_hWnd = CreateWindow("placement", "", WS_CAPTION, 0, 0, 806, 652);
+    game->m_dwWindowStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    struct Case {
+        bool windowed;
+        int32_t windowedW, windowedH, backW, backH, taskbar;
+        RECT outer;
+    };
+    const Case cases[] = {
+        // Room below the taskbar: the windowed size plus the frame, centred on the back buffer.
+        {true,
+         320,
+         240,
+         320,
+         240,
+         40,
+         {(sw - 320) / 2, (sh - 240) / 2, (sw - 320) / 2 + 326, (sh - 240) / 2 + 272}},
+        // The screen less the taskbar no taller than the window: the fixed 800 by 600 at the top.
+        {true, 1024, sh - 40, 1024, sh - 40, 40, {(sw - 800) / 2, 0, (sw - 800) / 2 + 800, 600}},
+        // No back-buffer size yet: the top-left corner at the screen centre.
+        {true, 320, 240, 0, 0, 0, {sw / 2, sh / 2, sw / 2 + 326, sh / 2 + 272}},
+        {false, 320, 240, 320, 240, 40, {0, 0, sw, sh}},
+    };
+    for (const Case& c : cases) {
+        game->m_bWindowed = c.windowed;
+        renderer->WindowedWidth = c.windowedW;
+        renderer->WindowedHeight = c.windowedH;
+        renderer->ScreenWidth = c.backW;
+        renderer->ScreenHeight = c.backH;
+        host->TaskbarRect = {0, sh - c.taskbar, sw, sh};
+        game->AdjustWindowForChange();
+        game->PlaceWindow();
+        RECT outer;
+        ASSERT_TRUE(GetWindowRect(game->m_hWnd, &outer));
+        EXPECT_EQ(outer, c.outer) << c.windowedW << "x" << c.windowedH;
+        EXPECT_EQ(GetWindowLong(game->m_hWnd, GWL_STYLE),
+                  c.windowed ? game->m_dwWindowStyle : (WS_POPUP | WS_VISIBLE));
+    }
+    DestroyWindow(game->m_hWnd);
+}
+
+TEST_F(FrameStep, TwoModeSwitchesReturnToTheFirstMode) {
+    RegisterClass("placement", PlacementProc);
+    game->m_hWnd = CreateWindow("placement", "", WS_CAPTION, 0, 0, 806, 652);
+    game->m_bWindowed = true;
+    game->m_dwWindowStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    renderer->WindowedWidth = renderer->ScreenWidth = 320;
+    renderer->WindowedHeight = renderer->ScreenHeight = 240;
+    game->PlaceWindow();
+    RECT first;
+    GetWindowRect(game->m_hWnd, &first);
+    game->ToggleWindowMode();
+    EXPECT_FALSE(game->m_bWindowed);
+    game->ToggleWindowMode();
+    RECT again;
+    GetWindowRect(game->m_hWnd, &again);
+    EXPECT_TRUE(game->m_bWindowed);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"ChangeWindowMode", "ChangeWindowMode"}));
+    DestroyWindow(game->m_hWnd);
+}
+
 } // namespace
