@@ -97,7 +97,7 @@ int32_t TMainForm::CreateAppDataFolder(lua_State* L) {
     std::string name = ArgString(L, 1);
     if (!AcceptProjectName("TMainForm.CreateAppDataFolder", name)) return 0;
     ProjectName = name;
-    DocumentsFolder = PersonalFolder();
+    DocumentsFolder = GetMyDoc();
     SetUserFolders(*this, true);
     OpenUserLog(*this);
     LoadGameParams(*this);

@@ -100,13 +100,6 @@ std::string AppDataFolder() {
     return home.empty() ? "" : home + "/.local/share";
 }
 
-std::string PersonalFolder() {
-    std::string documents = Environment("XDG_DOCUMENTS_DIR");
-    if (!documents.empty()) return documents;
-    std::string home = Environment("HOME");
-    return home.empty() ? "" : home + "/Documents";
-}
-
 std::vector<std::string> ProgramParameters() {
     std::string text = FileText("/proc/self/cmdline");
     std::vector<std::string> parameters;

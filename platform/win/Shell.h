@@ -18,8 +18,6 @@ void SetShellOpener(std::function<void(const std::string&)> Opener);
 // The per-user application-data folder: APPDATA when it is set (also when it is empty), else
 // $XDG_DATA_HOME, else ~/.local/share; empty when none is known.
 std::string AppDataFolder();
-// The user's documents folder: $XDG_DOCUMENTS_DIR, else ~/Documents; empty when none is known.
-std::string PersonalFolder();
 
 // The program's parameters, without the program's name.
 std::vector<std::string> ProgramParameters();

@@ -33,7 +33,9 @@ bool SHGetSpecialFolderPath(HWND, std::string& path, int folder) {
     path.clear();
     std::string home = Environment("HOME");
     if (folder != CSIDL_PERSONAL || home.empty()) return false;
-    path = ConfiguredDocuments(home);
+    // The environment's choice first, then the user-dirs file, then ~/Documents.
+    path = Environment("XDG_DOCUMENTS_DIR");
+    if (path.empty() || path[0] != '/') path = ConfiguredDocuments(home);
     if (path.empty()) path = home + "/Documents";
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return true;

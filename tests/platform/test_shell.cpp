@@ -88,14 +88,4 @@ TEST(KnownFolders, AppDataComesFromTheEnvironment) {
     EXPECT_EQ(AppDataFolder(), "");
 }
 
-TEST(KnownFolders, DocumentsComeFromTheEnvironment) {
-    ScopedEnv home("HOME", "/home/player");
-    {
-        ScopedEnv documents("XDG_DOCUMENTS_DIR", "/docs");
-        EXPECT_EQ(PersonalFolder(), "/docs");
-    }
-    ScopedEnv documents("XDG_DOCUMENTS_DIR", std::nullopt);
-    EXPECT_EQ(PersonalFolder(), "/home/player/Documents");
-}
-
 } // namespace

@@ -18,8 +18,10 @@ protected:
         home = mkdtemp(pattern);
         Save("HOME");
         Save("XDG_CONFIG_HOME");
+        Save("XDG_DOCUMENTS_DIR");
         setenv("HOME", home.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_DOCUMENTS_DIR");
     }
     void TearDown() override {
         for (const auto& [name, value] : saved) {
@@ -72,6 +74,14 @@ TEST_F(SpecialFolders, ConfigFolderHomeAndOtherFolders) {
     EXPECT_EQ(path, "");
     unsetenv("HOME");
     EXPECT_EQ(Documents(), "none:");
+}
+
+TEST_F(SpecialFolders, TheEnvironmentComesFirst) {
+    UserDirs(home + "/.config", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    setenv("XDG_DOCUMENTS_DIR", "/docs/", 1);
+    EXPECT_EQ(Documents(), "/docs");
+    setenv("XDG_DOCUMENTS_DIR", "relative", 1); // not a folder: the file decides
+    EXPECT_EQ(Documents(), home + "/Papers");
 }
 
 } // namespace
