@@ -7,7 +7,7 @@
 #include "platform/audio/Bass.h"
 #include "platform/fs/Path.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/SpecialFolders.h"
+#include "platform/win/Shell.h"
 #include "renderer/KelTextureEngine3D.h"
 #include "script/MyLua.h"
 #include "script/ScriptArgs.h"

@@ -2,6 +2,8 @@
 // and the program's parameters.
 #pragma once
 
+#include "platform/win/Win.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,3 +23,9 @@ std::string AppDataFolder();
 
 // The program's parameters, without the program's name.
 std::vector<std::string> ProgramParameters();
+
+constexpr int CSIDL_PERSONAL = 5; // the user's documents
+
+// The folder's path without a trailing separator; false, with the path empty, when the
+// user has no such folder. The owner window would own any dialog the shell shows.
+bool SHGetSpecialFolderPath(HWND owner, std::string& path, int folder);

@@ -1,5 +1,5 @@
 // The user's documents folder from the desktop's user folders.
-#include "platform/win/SpecialFolders.h"
+#include "platform/win/Shell.h"
 
 #include <gtest/gtest.h>
 
