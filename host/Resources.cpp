@@ -9,27 +9,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <strings.h>
 
 namespace {
 
 constexpr D3DFORMAT kLowColourFormat = D3DFMT_A4R4G4B4;
-
-bool LessCaseless(const std::string& a, const std::string& b) {
-    return ::strcasecmp(a.c_str(), b.c_str()) < 0;
-}
-
-// Folder listings are sorted without regard to letter case, so every machine loads in the
-// same order.
-std::vector<std::string> SortedListing(const std::string& folder, bool withFolders) {
-    std::vector<std::string> names = fsys::ListDirectory(folder, false);
-    if (withFolders) {
-        std::vector<std::string> folders = fsys::ListDirectory(folder, true);
-        names.insert(names.end(), folders.begin(), folders.end());
-    }
-    std::sort(names.begin(), names.end(), LessCaseless);
-    return names;
-}
 
 // Items without their extension: texture files are named without one.
 std::vector<std::string> TextureItems(const std::string& list) {
@@ -238,7 +221,7 @@ int32_t TMainForm::LoadSplash(lua_State* L) {
     if (!fsys::DirectoryExists(folder)) return 0;
     std::string pattern = SplashPattern(*engine);
     int32_t pushed = 0;
-    for (const std::string& name : SortedListing(folder, false)) {
+    for (const std::string& name : fsys::ListDirectory(folder, fsys::TEntries::Files)) {
         if (!MatchesPattern(name, pattern)) continue;
         std::string lower = AsciiLower(name);
         if (lower.find(".png") == std::string::npos && lower.find(".jpg") == std::string::npos)
@@ -267,7 +250,8 @@ int32_t TMainForm::LoadAllTextures(lua_State*) {
     engine->TextureHash = TKelHash();
     std::string folder = ProgramDir + "/Textures";
     if (fsys::DirectoryExists(folder))
-        for (const std::string& name : SortedListing(folder, true)) engine->AddTexture(name);
+        for (const std::string& name : fsys::ListDirectory(folder, fsys::TEntries::Both))
+            engine->AddTexture(name);
     // Surfaces keep the records they were made on, texture and bytes included, after the
     // new list; a name the folder does not hold finds its record again.
     std::map<int32_t, int32_t> kept;

@@ -34,10 +34,6 @@ bool EndsWithLua(const std::string& name) {
     return name.size() > 4 && ::strcasecmp(name.c_str() + name.size() - 4, ".lua") == 0;
 }
 
-bool LessCaseless(const std::string& a, const std::string& b) {
-    return ::strcasecmp(a.c_str(), b.c_str()) < 0;
-}
-
 } // namespace
 
 TMainForm::TMainForm() = default;
@@ -159,9 +155,7 @@ void TMainForm::AppendSoundLines(std::vector<std::string>& Bundle) {
 
 int32_t TMainForm::ReLoadLua(lua_State*) {
     std::vector<std::string> names{"KelInterfaceTemplatesEngine.lua"};
-    std::vector<std::string> found = fsys::ListDirectory(".", false);
-    std::sort(found.begin(), found.end(), LessCaseless);
-    for (const std::string& name : found) {
+    for (const std::string& name : fsys::ListDirectory(".", fsys::TEntries::Files)) {
         if (!EndsWithLua(name) || name == kBundleFile || name == kScrambledBundleFile) continue;
         bool listed = std::any_of(names.begin(), names.end(), [&](const std::string& other) {
             return ::strcasecmp(other.c_str(), name.c_str()) == 0;

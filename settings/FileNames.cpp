@@ -24,7 +24,7 @@ bool ForceDirectories(const std::string& Folder) {
 }
 
 std::vector<std::string> PlainSubfolders(const std::string& Folder) {
-    std::vector<std::string> names = fsys::ListDirectory(Folder, true);
+    std::vector<std::string> names = fsys::ListDirectory(Folder, fsys::TEntries::Folders);
     std::string path = fsys::ResolvePath(Folder) + "/";
     std::erase_if(names, [&](const std::string& name) {
         struct stat st;

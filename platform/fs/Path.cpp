@@ -1,5 +1,6 @@
 #include "platform/fs/Path.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -116,7 +117,7 @@ bool WriteWholeFile(const std::string& name, const std::string& bytes) {
     return false;
 }
 
-std::vector<std::string> ListDirectory(const std::string& folder, bool directories) {
+std::vector<std::string> ListDirectory(const std::string& folder, TEntries entries) {
     std::vector<std::string> names;
     std::string path = ResolvePath(folder);
     DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
@@ -125,9 +126,14 @@ std::vector<std::string> ListDirectory(const std::string& folder, bool directori
     while (dirent* entry = ::readdir(dir)) {
         std::string entryName = entry->d_name;
         if (entryName == "." || entryName == "..") continue;
-        if (StatIs(path + entryName, directories ? S_IFDIR : S_IFREG)) names.push_back(entryName);
+        bool wanted = entries == TEntries::Both ||
+                      StatIs(path + entryName, entries == TEntries::Folders ? S_IFDIR : S_IFREG);
+        if (wanted) names.push_back(entryName);
     }
     ::closedir(dir);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return ::strcasecmp(a.c_str(), b.c_str()) < 0;
+    });
     return names;
 }
 

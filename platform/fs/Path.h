@@ -23,8 +23,10 @@ bool ReadWholeFile(const std::string& name, std::string& bytes);
 // never leaves a half-written file.
 bool WriteWholeFile(const std::string& name, const std::string& bytes);
 
-// Names (without folder) of the entries of a folder; folders only or files only.
-std::vector<std::string> ListDirectory(const std::string& folder, bool directories);
+// Names (without folder) of the entries of a folder, "." and ".." left out, in the order in
+// which the game's platform lists them: ignoring the case of ASCII letters.
+enum class TEntries { Files, Folders, Both };
+std::vector<std::string> ListDirectory(const std::string& folder, TEntries entries);
 
 bool CreateDirectory(const std::string& name);
 bool DeleteFile(const std::string& name);

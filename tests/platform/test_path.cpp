@@ -52,8 +52,19 @@ TEST_F(PathTest, WholeFileWritesReplaceAtomically) {
     std::string bytes;
     ASSERT_TRUE(fsys::ReadWholeFile(name, bytes));
     EXPECT_EQ(bytes, std::string("se\0cond", 7));
-    EXPECT_EQ(fsys::ListDirectory(root + "/Data", false), (std::vector<std::string>{"out.txt"}));
+    EXPECT_EQ(fsys::ListDirectory(root + "/Data", fsys::TEntries::Files),
+              (std::vector<std::string>{"out.txt"}));
     EXPECT_FALSE(fsys::WriteWholeFile(root + "/nowhere/x/y.txt", "z"));
+}
+
+TEST_F(PathTest, ListingsIgnoreLetterCase) {
+    for (const char* name : {"b.txt", "A.txt", "c.txt", "a2.txt"})
+        std::ofstream(root + "/Data/" + name) << "x";
+    EXPECT_EQ(fsys::ListDirectory(root + "/Data", fsys::TEntries::Files),
+              (std::vector<std::string>{"A.txt", "a2.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(fsys::ListDirectory(root + "/Data", fsys::TEntries::Folders),
+              (std::vector<std::string>{"Sounds"}));
+    EXPECT_EQ(fsys::ListDirectory(root + "/Data", fsys::TEntries::Both).size(), 5u);
 }
 
 } // namespace
