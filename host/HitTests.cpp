@@ -18,9 +18,8 @@ bool TMainForm::GetAlphaFromSurf(const std::string& Name, int32_t X, int32_t Y, 
         y = X;
     }
     if (x < -r || x > w - 1 + r || y < -r || y > h - 1 + r) return false;
-    if (surface.TextureIndex < 0 || size_t(surface.TextureIndex) >= engine->Textures.size())
-        return false;
-    IDirect3DTexture9* texture = engine->Textures[size_t(surface.TextureIndex)].Texture.get();
+    const TTexture* record = engine->TextureOf(surface);
+    IDirect3DTexture9* texture = record ? record->Texture.get() : nullptr;
     if (!texture) return false;
 
     auto failed = [&] {

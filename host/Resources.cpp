@@ -284,15 +284,12 @@ int32_t TMainForm::SaveCurrentSurfaces(lua_State*) {
     for (const tTexSurface* entry : loaded) {
         if (std::find(textures.begin(), textures.end(), entry->Texture) != textures.end()) continue;
         std::string line = entry->Texture;
-        const TKelSurfaceEngine3D* engine = SurfaceEngine.get();
+        TKelSurfaceEngine3D* engine = SurfaceEngine.get();
         if (engine) {
             for (const TKelSurface& surface : engine->Surfaces) {
                 if (surface.TextureName != entry->Texture) continue;
-                if (surface.TextureIndex >= 0 &&
-                    size_t(surface.TextureIndex) < engine->Textures.size()) {
-                    const TTexture& t = engine->Textures[size_t(surface.TextureIndex)];
-                    line += "  " + std::to_string(t.Width) + "x" + std::to_string(t.Height);
-                }
+                if (const TTexture* t = engine->TextureOf(surface))
+                    line += "  " + std::to_string(t->Width) + "x" + std::to_string(t->Height);
                 break;
             }
         }

@@ -132,6 +132,11 @@ public:
     void DeleteSurface(const std::string& Name);
     void OutText(const std::string& Text, ID3DXFont* Font, int32_t X, int32_t Y, uint32_t Color);
 
+    // The texture record a surface is made on; null when its index is outside the list.
+    TTexture* TextureOf(const TKelSurface& Surface);
+    // The size of a record's texture object at level 0; false when it has none.
+    static bool LevelSize(const TTexture& Texture, int32_t& Width, int32_t& Height);
+
     // The quad of a surface.
     bool SetVBForSurfaces(TKelSurface& Surface, const TFloatRect* Clip);
 

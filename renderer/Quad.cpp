@@ -57,15 +57,10 @@ bool TKelSurfaceEngine3D::SetVBForSurfaces(TKelSurface& Surface, const TFloatRec
     // The divisors are the texture's level-0 size; without a texture object they are 1, and
     // the record keeps the size it had.
     long double tw = 1, th = 1;
-    if (Surface.TextureIndex >= 0 && size_t(Surface.TextureIndex) < Textures.size()) {
-        TTexture& texture = Textures[size_t(Surface.TextureIndex)];
-        D3DSURFACE_DESC desc;
-        if (texture.Texture && SUCCEEDED(texture.Texture->GetLevelDesc(0, &desc))) {
-            tw = desc.Width;
-            th = desc.Height;
-            texture.Width = int32_t(desc.Width);
-            texture.Height = int32_t(desc.Height);
-        }
+    if (TTexture* texture = TextureOf(Surface);
+        texture && LevelSize(*texture, texture->Width, texture->Height)) {
+        tw = texture->Width;
+        th = texture->Height;
     }
 
     const TRect& src = Surface.SrcRect;

@@ -44,8 +44,9 @@ void TKelSurfaceEngine3D::Draw(const std::string& SurfaceName, uint8_t Alpha, do
         s.ColorPower = ColorPower;
         s.LastColor = uint32_t(Color);
     }
-    if (s.TextureIndex < 0 || size_t(s.TextureIndex) >= Textures.size()) return;
-    TTexture& t = Textures[size_t(s.TextureIndex)];
+    TTexture* record = TextureOf(s);
+    if (!record) return;
+    TTexture& t = *record;
     if (!t.Loaded) LoadTextureLazily(t);
     if (!t.Loaded) {
         LogEngine->AddWarning("TKelSurfaceEngine3D.Draw(" + SurfaceName +
@@ -92,9 +93,8 @@ void TKelSurfaceEngine3D::DrawSurface(TKelSurface& Surface, int32_t Color, doubl
                 m = Multiply(m, Translation(g->OffsetX, g->OffsetY));
         }
 
-        const TTexture& texture = Textures[size_t(Surface.TextureIndex)];
         device->SetTransform(D3DTS_WORLD, &m);
-        device->SetTexture(0, texture.Texture.get());
+        device->SetTexture(0, TextureOf(Surface)->Texture.get());
         device->SetRenderState(D3DRS_LIGHTING, FALSE);
         device->SetFVF(kVertexFvf);
         device->SetStreamSource(0, Surface.VB.get(), 0, sizeof(TVertex));

@@ -109,13 +109,7 @@ void TKelSurfaceEngine3D::CreateSufaceFromTexture(const std::string& SurfaceName
         } else {
             CreateFromFile(texture, kTextures + texture.Name, D3DFMT_UNKNOWN);
         }
-        D3DSURFACE_DESC desc;
-        if (texture.Texture && SUCCEEDED(texture.Texture->GetLevelDesc(0, &desc))) {
-            texture.Width = int32_t(desc.Width);
-            texture.Height = int32_t(desc.Height);
-        } else {
-            texture.Width = texture.Height = 0;
-        }
+        if (!LevelSize(texture, texture.Width, texture.Height)) texture.Width = texture.Height = 0;
     }
 
     surface.TextureIndex = t;
@@ -127,6 +121,19 @@ void TKelSurfaceEngine3D::CreateSufaceFromTexture(const std::string& SurfaceName
     Surfaces.push_back(std::move(surface));
     SurfaceHash.SetValue(SurfaceName, int32_t(Surfaces.size()) - 1);
     if (loaded) SetVBForSurfaces(Surfaces.back(), nullptr);
+}
+
+TTexture* TKelSurfaceEngine3D::TextureOf(const TKelSurface& Surface) {
+    int32_t t = Surface.TextureIndex;
+    return t >= 0 && size_t(t) < Textures.size() ? &Textures[size_t(t)] : nullptr;
+}
+
+bool TKelSurfaceEngine3D::LevelSize(const TTexture& Texture, int32_t& Width, int32_t& Height) {
+    D3DSURFACE_DESC desc;
+    if (!Texture.Texture || FAILED(Texture.Texture->GetLevelDesc(0, &desc))) return false;
+    Width = int32_t(desc.Width);
+    Height = int32_t(desc.Height);
+    return true;
 }
 
 bool TKelSurfaceEngine3D::CreateQuadBuffer(TKelSurface& Surface) {
@@ -164,18 +171,18 @@ void TKelSurfaceEngine3D::DeleteSurface(const std::string& Name) {
     if (i == -1) return;
     // The texture the surface was made on, by its index: a name registered again points at
     // another record.
+    TTexture* texture = TextureOf(Surfaces[size_t(i)]);
     int32_t t = Surfaces[size_t(i)].TextureIndex;
     if (size_t(i) + 1 != Surfaces.size()) Surfaces[size_t(i)] = std::move(Surfaces.back());
     Surfaces.pop_back();
     SurfaceHash.Remove(Name);
     if (size_t(i) < Surfaces.size()) SurfaceHash.SetValue(Surfaces[size_t(i)].Name, i);
 
-    if (t < 0 || size_t(t) >= Textures.size()) return;
+    if (!texture) return;
     for (const TKelSurface& surface : Surfaces)
         if (surface.TextureIndex == t) return;
-    TTexture& texture = Textures[size_t(t)];
-    texture.Texture = {};
-    texture.Loaded = false;
+    texture->Texture = {};
+    texture->Loaded = false;
 }
 
 void TKelSurfaceEngine3D::OutText(const std::string& Text, ID3DXFont* Font, int32_t X, int32_t Y,

@@ -34,13 +34,11 @@ void TKelSurfaceEngine3D::CreateTriangle(uint8_t Alpha1, int32_t Color1, double 
         int32_t i = FindSurface(SurfaceName);
         if (i != -1) surface = &Surfaces[size_t(i)];
     }
-    if (surface && surface->TextureIndex >= 0 && size_t(surface->TextureIndex) < Textures.size()) {
-        const TTexture& texture = Textures[size_t(surface->TextureIndex)];
-        D3DSURFACE_DESC desc;
-        if (texture.Texture && SUCCEEDED(texture.Texture->GetLevelDesc(0, &desc))) {
-            tw = desc.Width;
-            th = desc.Height;
-        }
+    int32_t width = 0, height = 0;
+    if (const TTexture* texture = surface ? TextureOf(*surface) : nullptr;
+        texture && LevelSize(*texture, width, height)) {
+        tw = width;
+        th = height;
     }
     double u[3] = {U1, U2, U3}, v[3] = {V1, V2, V3};
     if (surface) {
@@ -102,10 +100,8 @@ void TKelSurfaceEngine3D::DrawTriangle(uint8_t Alpha1, int32_t Color1, double X1
         // A name that names no surface binds no texture, like the empty name.
         IDirect3DTexture9* texture = nullptr;
         int32_t i = textured ? FindSurface(SurfaceName) : -1;
-        if (i != -1) {
-            int32_t t = Surfaces[size_t(i)].TextureIndex;
-            if (t >= 0 && size_t(t) < Textures.size()) texture = Textures[size_t(t)].Texture.get();
-        }
+        if (const TTexture* record = i != -1 ? TextureOf(Surfaces[size_t(i)]) : nullptr)
+            texture = record->Texture.get();
         device->SetTexture(0, texture);
         device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
         device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
