@@ -122,6 +122,8 @@ bool ReadTextureEntry(const std::string& Line, tTexSurface& Entry) {
 
 void TMainForm::ParseTextureTable(const std::vector<std::string>& Lines) {
     TexSurfaces.clear();
+    SurfaceIndex.clear();
+    IndexedSurfaces = 0;
     size_t start = 0;
     while (start < Lines.size() && Lines[start] != kSectionStart) ++start;
     // The line right after the start line is never looked at.
@@ -140,9 +142,12 @@ void TMainForm::ParseTextureTable(const std::vector<std::string>& Lines) {
 }
 
 int32_t TMainForm::IndexOfSurface(const std::string& Name) const {
-    for (size_t i = 0; i < TexSurfaces.size(); ++i)
-        if (TexSurfaces[i].Name == Name) return int32_t(i);
-    return -1;
+    // Every picture draw asks: the names are indexed as the table grows (entries are only
+    // appended), each by its first entry.
+    for (; IndexedSurfaces < TexSurfaces.size(); ++IndexedSurfaces)
+        SurfaceIndex.emplace(TexSurfaces[IndexedSurfaces].Name, int32_t(IndexedSurfaces));
+    auto found = SurfaceIndex.find(Name);
+    return found == SurfaceIndex.end() ? -1 : found->second;
 }
 
 int32_t TMainForm::DublicateSurface(lua_State* L) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CD3DApplication;
@@ -253,6 +254,9 @@ private:
     // Window-client pixels to the game's logical pixels.
     void GameCoordinates(int32_t X, int32_t Y, double& GameX, double& GameY) const;
     void ProgressFrame(int32_t Percentage, int32_t& Last, int32_t Step);
+    // TexSurfaces' names to their first entry, for the entries indexed so far.
+    mutable std::unordered_map<std::string, int32_t> SurfaceIndex;
+    mutable size_t IndexedSurfaces = 0;
     void DrawBackdrop();
     void DrawOverlay();
     void SendFrameEvent();
