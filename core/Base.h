@@ -1,4 +1,5 @@
-// Process-wide set-up that runs before the program's main block.
+// Process-wide set-up: the program's entry runs it before anything else, the host's start-up
+// again.
 #pragma once
 
 namespace base {

@@ -1,6 +1,5 @@
 #include "core/KelLogEngine.h"
 
-#include "core/Base.h"
 #include "platform/fs/Path.h"
 #include "platform/win/Win.h"
 
@@ -414,6 +413,5 @@ TKelLogEngine* LogEngine = [] {
     AddExitHandler([] {
         if (LogEngine) LogEngine->CloseAll();
     });
-    base::SetDecimalSeparator();
     return engine;
 }();

@@ -200,8 +200,7 @@ void CD3DApplication::ExitSizeMove() {
     GetClientRect(m_hWnd, &m_rcWindowClient);
     if (oldClient.right - oldClient.left != m_rcWindowClient.right - m_rcWindowClient.left ||
         oldClient.bottom - oldClient.top != m_rcWindowClient.bottom - m_rcWindowClient.top) {
-        // The frame has nothing of its own to resize.
-        m_bReady = false;
+        // The resize step has nothing of its own to resize: the frame is ready again at once.
         m_bReady = true;
     }
 }

@@ -74,11 +74,12 @@ void TKelSurfaceEngine3D::CreateSufaceFromTexture(const std::string& SurfaceName
     int32_t t = FindTexture(TextureName);
     // A picture found only under "Splash\" takes its whole texture, also when its texture
     // record is left from an earlier load.
-    bool splash = !fsys::FileExists(path) && fsys::FileExists(kSplash + TextureName);
+    bool inData = fsys::FileExists(path);
+    bool splash = !inData && fsys::FileExists(kSplash + TextureName);
     if (t == -1) {
         TTexture texture;
         texture.Name = TextureName;
-        if (fsys::FileExists(path)) {
+        if (inData) {
             texture.Stream = ReadStream(path);
         } else if (splash) {
             texture.Stream = ReadStream(kSplash + TextureName);
