@@ -15,11 +15,3 @@ enum TIMER_COMMAND : uint32_t {
 
 // Seconds; -1.0 for an unknown command, 0 for reset, start, stop and advance.
 float DXUtil_Timer(uint32_t Command);
-
-// Releases a reference when it is set and clears it.
-template <typename T> void DXUtil_SafeRelease(T*& Reference) {
-    if (Reference) {
-        Reference->Release();
-        Reference = nullptr;
-    }
-}
