@@ -1,8 +1,10 @@
 // Windows and their messages, the message queue, message boxes, the clipboard, screen
 // metrics and tick counts, shaped like the calls the frame and the host make and backed by
-// SDL2. Message numbers, parameter packing and result codes are the ones the window
-// procedure reads.
+// SDL2, and the way out (Halt.h). Message numbers, parameter packing and result codes are the
+// ones the window procedure reads.
 #pragma once
+
+#include "platform/win/Halt.h"
 
 #include <cstdint>
 #include <functional>
@@ -228,8 +230,3 @@ void SetTickSource(std::function<uint32_t()> source);
 // a pass that drew nothing waits for messages instead of spinning.
 void NotePresented();
 bool TakePresented();
-
-// The one way out of the process: runs the exit handlers (last added first), closes SDL and
-// ends the process with the code.
-[[noreturn]] void Halt(int exitCode);
-void AddExitHandler(std::function<void()> handler);

@@ -1,0 +1,201 @@
+// SDL's events as the window messages that the window procedure reads.
+#include "platform/win/WindowObject.h"
+
+#include "platform/win/CodePage.h"
+
+using win::Captioned;
+using win::kBorder;
+using win::kCaption;
+using win::Push;
+using win::WindowOfId;
+using win::Windows;
+
+namespace {
+
+uint32_t VirtualKeyOf(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 97 + (key - SDLK_KP_1);
+    switch (key) {
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
+    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_CAPSLOCK: return VK_CAPITAL;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_KP_0: return 96;
+    case SDLK_KP_MULTIPLY: return 106;
+    case SDLK_KP_PLUS: return 107;
+    case SDLK_KP_MINUS: return 109;
+    case SDLK_KP_PERIOD: return 110;
+    case SDLK_KP_DIVIDE: return 111;
+    case SDLK_SEMICOLON: return 186;
+    case SDLK_EQUALS: return 187;
+    case SDLK_COMMA: return 188;
+    case SDLK_MINUS: return 189;
+    case SDLK_PERIOD: return 190;
+    case SDLK_SLASH: return 191;
+    case SDLK_BACKQUOTE: return 192;
+    case SDLK_LEFTBRACKET: return 219;
+    case SDLK_BACKSLASH: return 220;
+    case SDLK_RIGHTBRACKET: return 221;
+    case SDLK_QUOTE: return 222;
+    default: return 0;
+    }
+}
+
+WPARAM MouseFlags() {
+    uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
+    SDL_Keymod mod = SDL_GetModState();
+    WPARAM flags = 0;
+    if (buttons & SDL_BUTTON_LMASK) flags |= MK_LBUTTON;
+    if (buttons & SDL_BUTTON_RMASK) flags |= MK_RBUTTON;
+    if (buttons & SDL_BUTTON_MMASK) flags |= MK_MBUTTON;
+    if (mod & KMOD_SHIFT) flags |= MK_SHIFT;
+    if (mod & KMOD_CTRL) flags |= MK_CONTROL;
+    return flags;
+}
+
+void TranslateWindowEvent(WindowObject* w, const SDL_WindowEvent& e) {
+    HWND h = w;
+    WPARAM minimized = w->minimized ? 1 : 0;
+    switch (e.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+        w->minimized = true;
+        Push({h, WM_ACTIVATE, WA_INACTIVE | (1u << 16), 0});
+        Push({h, WM_SIZE, SIZE_MINIMIZED, 0});
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: {
+        w->minimized = false;
+        int cw, ch;
+        SDL_GetWindowSize(w->sdl, &cw, &ch);
+        Push({h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cw, ch)});
+        Push({h, WM_ACTIVATE, WA_ACTIVE, 0});
+        break;
+    }
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        Push({h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(e.data1, e.data2)});
+        break;
+    case SDL_WINDOWEVENT_MOVED: {
+        int width = w->outer.right - w->outer.left, height = w->outer.bottom - w->outer.top;
+        int dx = Captioned(w->style) ? kBorder : 0, dy = Captioned(w->style) ? kCaption : 0;
+        w->outer = {e.data1 - dx, e.data2 - dy, e.data1 - dx + width, e.data2 - dy + height};
+        Push({h, WM_MOVE, 0, MAKELPARAM(e.data1, e.data2)});
+        break;
+    }
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        Push({h, WM_ACTIVATEAPP, 1, 0});
+        Push({h, WM_ACTIVATE, WA_ACTIVE | (minimized << 16), 0});
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        Push({h, WM_ACTIVATE, WA_INACTIVE | (minimized << 16), 0});
+        Push({h, WM_ACTIVATEAPP, 0, 0});
+        break;
+    case SDL_WINDOWEVENT_CLOSE: Push({h, WM_CLOSE, 0, 0}); break;
+    case SDL_WINDOWEVENT_EXPOSED: Push({h, WM_PAINT, 0, 0}); break;
+    default: break;
+    }
+}
+
+void TranslateKey(WindowObject* w, const SDL_KeyboardEvent& e) {
+    uint32_t vk = VirtualKeyOf(e.keysym.sym);
+    if (vk == 0) return;
+    bool down = e.type == SDL_KEYDOWN;
+    bool system = (e.keysym.mod & KMOD_ALT) || vk == VK_MENU || vk == VK_F10;
+    UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    // Repeat count 1; bit 30 marks a repeat and bit 31 a release, as key messages carry them.
+    uint32_t flags = 1u | (e.repeat ? 1u << 30 : 0) | (down ? 0 : 3u << 30);
+    Push({w, message, vk, LPARAM(flags)});
+}
+
+// Typed text arrives as characters of the system code page, one message per byte.
+void TranslateText(WindowObject* w, const char* utf8) {
+    SDL_Keymod mod = SDL_GetModState();
+    if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT)) return; // control chords give control codes
+    for (unsigned char c : codepage::FromUtf8(utf8)) Push({w, WM_CHAR, WPARAM(c), 1});
+}
+
+void TranslateMouse(WindowObject* w, const SDL_Event& e) {
+    if (e.type == SDL_MOUSEMOTION) {
+        Push({w, WM_MOUSEMOVE, MouseFlags(), MAKELPARAM(e.motion.x, e.motion.y)});
+        return;
+    }
+    if (e.type == SDL_MOUSEWHEEL) {
+        int x, y;
+        SDL_GetMouseState(&x, &y);
+        int cx = w->outer.left + (Captioned(w->style) ? kBorder : 0);
+        int cy = w->outer.top + (Captioned(w->style) ? kCaption : 0);
+        int delta = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1) * e.wheel.y;
+        WPARAM wParam = (WPARAM(delta * WHEEL_DELTA) << 16) | MouseFlags();
+        Push({w, WM_MOUSEWHEEL, wParam, MAKELPARAM(cx + x, cy + y)});
+        return;
+    }
+    bool down = e.type == SDL_MOUSEBUTTONDOWN;
+    UINT message;
+    switch (e.button.button) {
+    case SDL_BUTTON_LEFT: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+    case SDL_BUTTON_RIGHT: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+    case SDL_BUTTON_MIDDLE: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+    default: return;
+    }
+    Push({w, message, MouseFlags(), MAKELPARAM(e.button.x, e.button.y)});
+}
+
+} // namespace
+
+namespace win {
+
+void Translate(const SDL_Event& e) {
+    WindowObject* w = nullptr;
+    switch (e.type) {
+    case SDL_QUIT:
+        // SIGTERM and SIGINT arrive here: a close request to every live window.
+        for (auto& window : Windows())
+            if (!window->destroyed) Push({window.get(), WM_CLOSE, 0, 0});
+        return;
+    case SDL_WINDOWEVENT:
+        if ((w = WindowOfId(e.window.windowID)) && !w->destroyed) TranslateWindowEvent(w, e.window);
+        return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if ((w = WindowOfId(e.key.windowID)) && !w->destroyed) TranslateKey(w, e.key);
+        return;
+    case SDL_TEXTINPUT:
+        if ((w = WindowOfId(e.text.windowID)) && !w->destroyed) TranslateText(w, e.text.text);
+        return;
+    case SDL_MOUSEMOTION: w = WindowOfId(e.motion.windowID); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: w = WindowOfId(e.button.windowID); break;
+    case SDL_MOUSEWHEEL: w = WindowOfId(e.wheel.windowID); break;
+    default: return;
+    }
+    if (w && !w->destroyed) TranslateMouse(w, e);
+}
+
+void PumpEvents() {
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Translate(e);
+}
+
+} // namespace win

@@ -1,0 +1,33 @@
+// The one way out of the process.
+#include "platform/win/Halt.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<std::function<void()>>& ExitHandlers() {
+    static std::vector<std::function<void()>> handlers;
+    return handlers;
+}
+
+} // namespace
+
+void AddExitHandler(std::function<void()> handler) {
+    ExitHandlers().push_back(std::move(handler));
+}
+
+void Halt(int exitCode) {
+    static bool halting = false;
+    if (!halting) {
+        halting = true;
+        auto& handlers = ExitHandlers();
+        for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) (*it)();
+        if (SDL_WasInit(0)) SDL_Quit();
+    }
+    std::fflush(nullptr);
+    ::_exit(exitCode);
+}

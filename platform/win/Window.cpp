@@ -1,0 +1,241 @@
+// Windows, their placement and the screen they are on.
+#include "platform/win/Win.h"
+
+#include "platform/win/CodePage.h"
+#include "platform/win/WindowObject.h"
+
+#include <map>
+
+using win::Captioned;
+using win::EnsureVideo;
+using win::kBorder;
+using win::kCaption;
+using win::kMenuBar;
+using win::Windows;
+
+namespace {
+
+std::map<std::string, WNDPROC>& Classes() {
+    static std::map<std::string, WNDPROC> classes;
+    return classes;
+}
+
+// Outer size less the frame gives the client size.
+void ClientSizeOf(uint32_t style, int outerWidth, int outerHeight, int* width, int* height) {
+    *width = outerWidth - (Captioned(style) ? 2 * kBorder : 0);
+    *height = outerHeight - (Captioned(style) ? kCaption + kBorder : 0);
+    if (*width < 1) *width = 1;
+    if (*height < 1) *height = 1;
+}
+
+// A full-screen device owns the display, as an exclusive-mode device does: the window is
+// then neither moved nor sized. Otherwise the frame's placement applies.
+void ApplyStyleAndPlace(WindowObject* w, int x, int y, int width, int height, bool moved,
+                        bool sized) {
+    if (!w->sdl || (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+    SDL_SetWindowBordered(w->sdl, Captioned(w->style) ? SDL_TRUE : SDL_FALSE);
+    if (sized) {
+        int cw, ch;
+        ClientSizeOf(w->style, width, height, &cw, &ch);
+        SDL_SetWindowSize(w->sdl, cw, ch);
+    }
+    if (moved)
+        SDL_SetWindowPosition(w->sdl, x + (Captioned(w->style) ? kBorder : 0),
+                              y + (Captioned(w->style) ? kCaption : 0));
+}
+
+} // namespace
+
+namespace win {
+
+std::vector<std::unique_ptr<WindowObject>>& Windows() {
+    static std::vector<std::unique_ptr<WindowObject>> windows;
+    return windows;
+}
+
+bool EnsureVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    RegisterWakeEvent();
+    return true;
+}
+
+WindowObject* WindowOfId(uint32_t id) {
+    for (auto& window : Windows())
+        if (window->sdl && SDL_GetWindowID(window->sdl) == id) return window.get();
+    return nullptr;
+}
+
+} // namespace win
+
+bool RegisterClass(const std::string& className, WNDPROC proc) {
+    if (!proc || Classes().count(className)) return false;
+    Classes()[className] = proc;
+    return true;
+}
+
+HWND CreateWindow(const std::string& className, const std::string& title, uint32_t style, int x,
+                  int y, int width, int height) {
+    auto cls = Classes().find(className);
+    if (cls == Classes().end() || !EnsureVideo()) return nullptr;
+    auto window = std::make_unique<WindowObject>();
+    WindowObject* w = window.get();
+    w->proc = cls->second;
+    w->style = style;
+    int cw, ch;
+    ClientSizeOf(style, width, height, &cw, &ch);
+    int sx = x == CW_USEDEFAULT ? int(SDL_WINDOWPOS_UNDEFINED) : x;
+    int sy = x == CW_USEDEFAULT ? int(SDL_WINDOWPOS_UNDEFINED) : y;
+    uint32_t flags = (style & WS_VISIBLE) ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if (!Captioned(style)) flags |= SDL_WINDOW_BORDERLESS;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    std::string utf8 = codepage::ToUtf8(title);
+    w->sdl = SDL_CreateWindow(utf8.c_str(), sx, sy, cw, ch, flags | SDL_WINDOW_OPENGL);
+    if (w->sdl) w->gl = SDL_GL_CreateContext(w->sdl);
+    if (!w->sdl) w->sdl = SDL_CreateWindow(utf8.c_str(), sx, sy, cw, ch, flags);
+    if (!w->sdl) return nullptr;
+
+    int px, py;
+    SDL_GetWindowPosition(w->sdl, &px, &py);
+    int left = px - (Captioned(style) ? kBorder : 0), top = py - (Captioned(style) ? kCaption : 0);
+    w->outer = {left, top, left + width, top + height};
+    Windows().push_back(std::move(window));
+
+    w->proc(w, WM_CREATE, 0, 0);
+    SDL_GetWindowSize(w->sdl, &cw, &ch);
+    w->proc(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cw, ch));
+    return w;
+}
+
+bool DestroyWindow(HWND window) {
+    if (!IsWindow(window)) return false;
+    SDL_HideWindow(window->sdl);
+    window->destroyed = true;
+    window->proc(window, WM_DESTROY, 0, 0);
+    return true;
+}
+
+bool IsWindow(HWND window) {
+    for (auto& w : Windows())
+        if (w.get() == window) return !w->destroyed;
+    return false;
+}
+
+bool ShowWindow(HWND window, int command) {
+    if (!IsWindow(window)) return false;
+    if (command == SW_HIDE)
+        SDL_HideWindow(window->sdl);
+    else
+        SDL_ShowWindow(window->sdl);
+    return true;
+}
+
+bool SetWindowText(HWND window, const std::string& title) {
+    if (!IsWindow(window)) return false;
+    SDL_SetWindowTitle(window->sdl, codepage::ToUtf8(title).c_str());
+    return true;
+}
+
+bool SetWindowTextW(HWND window, std::u16string_view title) {
+    if (!IsWindow(window)) return false;
+    SDL_SetWindowTitle(window->sdl, codepage::Utf16ToUtf8(title).c_str());
+    return true;
+}
+
+uint32_t GetWindowLong(HWND window, int index) {
+    return IsWindow(window) && index == GWL_STYLE ? window->style : 0;
+}
+
+uint32_t SetWindowLong(HWND window, int index, uint32_t value) {
+    if (!IsWindow(window) || index != GWL_STYLE) return 0;
+    uint32_t old = window->style;
+    window->style = value; // takes effect at the next SetWindowPos with SWP_FRAMECHANGED
+    return old;
+}
+
+bool GetWindowRect(HWND window, RECT* rect) {
+    if (!IsWindow(window)) return false;
+    *rect = window->outer;
+    return true;
+}
+
+bool GetClientRect(HWND window, RECT* rect) {
+    if (!IsWindow(window)) return false;
+    int cw, ch;
+    SDL_GetWindowSize(window->sdl, &cw, &ch);
+    *rect = {0, 0, cw, ch};
+    return true;
+}
+
+bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+    if (!IsWindow(window)) return false;
+    RECT& r = window->outer;
+    bool moved = !(flags & SWP_NOMOVE), sized = !(flags & SWP_NOSIZE);
+    if (moved) r = {x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
+    if (sized) r = {r.left, r.top, r.left + width, r.top + height};
+    if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST))
+        SDL_SetWindowAlwaysOnTop(window->sdl, insertAfter == HWND_TOPMOST ? SDL_TRUE : SDL_FALSE);
+    ApplyStyleAndPlace(window, r.left, r.top, r.right - r.left, r.bottom - r.top, moved,
+                       sized || (flags & SWP_FRAMECHANGED));
+    if (flags & SWP_SHOWWINDOW) SDL_ShowWindow(window->sdl);
+    return true;
+}
+
+bool AdjustWindowRect(RECT* rect, uint32_t style, bool menu) {
+    if (Captioned(style)) {
+        rect->left -= kBorder;
+        rect->right += kBorder;
+        rect->top -= kCaption;
+        rect->bottom += kBorder;
+    }
+    if (menu) rect->top -= kMenuBar;
+    return true;
+}
+
+SDL_Window* SdlWindowOf(HWND window) {
+    return window ? window->sdl : nullptr;
+}
+
+void* GlContextOf(HWND window) {
+    return window ? window->gl : nullptr;
+}
+
+int GetSystemMetrics(int index) {
+    if (!EnsureVideo()) return 0;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
+    return index == SM_CXSCREEN ? mode.w : index == SM_CYSCREEN ? mode.h : 0;
+}
+
+int ScreenPixelsPerInch() {
+    return 96;
+}
+
+bool GetWorkArea(RECT* rect) {
+    SDL_Rect usable;
+    if (!EnsureVideo() || SDL_GetDisplayUsableBounds(0, &usable) != 0) return false;
+    *rect = {usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+    return true;
+}
+
+bool GetTaskbarRect(RECT* rect) {
+    RECT work;
+    if (!GetWorkArea(&work)) return false;
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    if (work.top > 0)
+        *rect = {0, 0, sw, work.top};
+    else if (work.bottom < sh)
+        *rect = {0, work.bottom, sw, sh};
+    else if (work.left > 0)
+        *rect = {0, 0, work.left, sh};
+    else if (work.right < sw)
+        *rect = {work.right, 0, sw, sh};
+    else
+        *rect = {0, sh, sw, sh}; // no taskbar: an empty band at the bottom
+    return true;
+}

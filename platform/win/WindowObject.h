@@ -1,0 +1,50 @@
+// What the window, event, message-queue, message-box and cursor units share: the object
+// behind a window handle, the frame metrics, the list of windows and the queue's entry.
+// Used inside platform/win only.
+#pragma once
+
+#include "platform/win/Win.h"
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <vector>
+
+struct WindowObject {
+    WNDPROC proc = nullptr;
+    SDL_Window* sdl = nullptr;
+    SDL_GLContext gl = nullptr;
+    uint32_t style = 0;
+    RECT outer;
+    bool destroyed = false;
+    bool minimized = false;
+};
+
+namespace win {
+
+// Frame metrics of a captioned window: borders of 3 pixels and a caption band, so that the
+// outer size is the client size plus 6 by 32. A menu bar adds its height.
+constexpr int kBorder = 3;
+constexpr int kCaption = 29;
+constexpr int kMenuBar = 20;
+
+std::vector<std::unique_ptr<WindowObject>>& Windows();
+WindowObject* WindowOfId(uint32_t id);
+
+// Starts SDL's video and events once; false when there is no display.
+bool EnsureVideo();
+
+inline bool Captioned(uint32_t style) {
+    return (style & WS_CAPTION) != 0;
+}
+
+// The message queue: appends (or puts in front) one message, and registers the SDL event
+// that wakes a waiting window thread.
+void Push(const MSG& msg, bool front = false);
+void RegisterWakeEvent();
+
+// SDL events become window messages in the queue.
+void Translate(const SDL_Event& e);
+void PumpEvents();
+
+} // namespace win
