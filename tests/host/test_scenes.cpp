@@ -165,6 +165,26 @@ TEST_F(Scenes, Triangles) {
     });
 }
 
+// Rectangles and triangles bind no texture: under the stage a sprite left they show their own
+// colours, as on Direct3D 9.
+TEST_F(Scenes, UntexturedDrawsAfterTintedSpritesKeepTheirColours) {
+    Frame(R"(
+        DrawPicture('src', 'white', 'colorpower', 128, 'color', 0xFF8000)
+        DrawLine(40, 0, 70, 30, 0x0000FF, 255, true)
+        DrawTriangle(80, 0, 120, 0, 80, 40, 0x00FF00, 255, true)
+        DrawPicture('src', 'white', 'y', 60, 'colorpower', 128, 'color', 0xFF8000,
+                    'outputmode', 2)
+        DrawLine(40, 60, 70, 90, 0xFF0000, 255, true)
+    )");
+    ExpectPixels({
+        {16, 16, 0xFF7F4000}, // the sprite's flat colour
+        {55, 15, kBlue},
+        {90, 10, kGreen},
+        {16, 76, 0xFF804000},
+        {55, 75, kRed},
+    });
+}
+
 TEST_F(Scenes, AnEmptyClipIntersectionDrawsNothing) {
     Frame(R"(
         ClipRectBegin('a', 0, 0, 20, 20)

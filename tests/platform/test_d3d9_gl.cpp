@@ -193,13 +193,6 @@ TEST_F(GlDeviceTest, TextureStagesCombineAsDirect3D) {
          0x00FFFFFF,
          1,
          kBlue},
-        {"no texture reads as opaque white",
-         {stage(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE),
-          [](IDirect3DDevice9* d) { d->SetTexture(0, nullptr); }},
-         kBlack,
-         0xFF80FF40,
-         1,
-         0xFF80FF40},
     };
     for (const Case& c : cases) {
         D3DPRESENT_PARAMETERS params = Windowed(window_, kWidth, kHeight);
@@ -242,15 +235,19 @@ TEST_F(GlDeviceTest, EveryStageSetUpComputesItsOwnArithmetic) {
     auto expected = [&](const Case& c, int shift) {
         auto argument = [&](DWORD a) {
             if (a == D3DTA_DIFFUSE || a == D3DTA_CURRENT) return channel(kDiffuse, shift);
-            if (a == D3DTA_TEXTURE) return c.textured ? channel(kTexel, shift) : 1.0;
+            if (a == D3DTA_TEXTURE) return channel(kTexel, shift);
             if (a == D3DTA_TFACTOR) return channel(kFactor, shift);
             return 0.0;
         };
         bool here = c.alpha == (shift == 24);
-        // A disabled colour operation disables the whole stage.
+        // A disabled colour operation disables the whole stage; without a texture the other
+        // operation, which selects the texture, selects the current colour.
         if (!here)
-            return c.op == D3DTOP_DISABLE && !c.alpha ? channel(kDiffuse, shift)
-                                                      : argument(D3DTA_TEXTURE);
+            return (c.op == D3DTOP_DISABLE && !c.alpha) || !c.textured ? channel(kDiffuse, shift)
+                                                                       : argument(D3DTA_TEXTURE);
+        bool readsTexture = (c.arg1 == D3DTA_TEXTURE && c.op != D3DTOP_SELECTARG2) ||
+                            (c.arg2 == D3DTA_TEXTURE && c.op != D3DTOP_SELECTARG1);
+        if (!c.textured && readsTexture) return channel(kDiffuse, shift);
         double a = argument(c.arg1), b = argument(c.arg2);
         switch (c.op) {
         case D3DTOP_SELECTARG1: return a;
@@ -291,6 +288,56 @@ TEST_F(GlDeviceTest, EveryStageSetUpComputesItsOwnArithmetic) {
             << " op " << c.op << " args " << c.arg1 << ", " << c.arg2 << ": " << std::hex << got
             << " for " << want;
     }
+}
+
+// Without a texture, a stage whose operation reads it shows the current colour, as Direct3D 9
+// does: the set-ups that sprites and textured triangles leave behind, under a draw that binds
+// no texture, with the vertex colour 0x80306090 and the texture factor 0x40204080.
+TEST_F(GlDeviceTest, AStageThatReadsAMissingTextureShowsTheCurrentColour) {
+    constexpr D3DCOLOR kVertex = 0x80306090, kFactor = 0x40204080;
+    struct Case {
+        const char* name;
+        DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+        D3DCOLOR expected;
+    } cases[] = {
+        {"texture times vertex colour", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+         D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, kVertex},
+        {"vertex colour times texture", D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE,
+         D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, kVertex},
+        {"texture times texture", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TEXTURE, D3DTOP_MODULATE,
+         D3DTA_TEXTURE, D3DTA_CURRENT, kVertex},
+        {"temporary plus factor: no texture read", D3DTOP_ADD, D3DTA_TEMP, D3DTA_TFACTOR,
+         D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, 0x80204080},
+        {"texture plus factor", D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_ADD, D3DTA_TEXTURE,
+         D3DTA_TFACTOR, kVertex},
+        {"the texture as argument 1", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_TFACTOR,
+         D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_TFACTOR, kVertex},
+        {"the texture as argument 2", D3DTOP_SELECTARG2, D3DTA_TFACTOR, D3DTA_TEXTURE,
+         D3DTOP_SELECTARG2, D3DTA_TFACTOR, D3DTA_TEXTURE, kVertex},
+        {"the other argument than the texture", D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_TEXTURE,
+         D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_TFACTOR, kFactor},
+        {"disabled", D3DTOP_DISABLE, D3DTA_TFACTOR, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_TFACTOR,
+         D3DTA_TFACTOR, kVertex},
+    };
+    Open(kWidth, kHeight, D3DFMT_A8R8G8B8);
+    device_->SetRenderState(D3DRS_TEXTUREFACTOR, kFactor);
+    Fill(kBlack);
+    device_->BeginScene();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        device_->SetTextureStageState(0, D3DTSS_COLOROP, c.colorOp);
+        device_->SetTextureStageState(0, D3DTSS_COLORARG1, c.colorArg1);
+        device_->SetTextureStageState(0, D3DTSS_COLORARG2, c.colorArg2);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, c.alphaArg1);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, c.alphaArg2);
+        const float x = float(i) * 8;
+        DrawStrip(device_.get(), Quad(x, 0, x + 8, 8, kVertex));
+    }
+    device_->EndScene();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_TRUE(Near(Pixel(int(i) * 8 + 4, 4), cases[i].expected))
+            << cases[i].name << ": " << std::hex << Pixel(int(i) * 8 + 4, 4);
 }
 
 TEST_F(GlDeviceTest, LightingAndCullingKeepTheirDefaults) {
@@ -338,6 +385,34 @@ TEST_F(GlDeviceTest, ScissorKeepsLeftAndTopAndDropsRightAndBottom) {
     pixels = Pixels();
     EXPECT_EQ(Covered(Row(pixels, kWidth, 25), kBlue), std::make_pair(10, 29));
     EXPECT_EQ(Covered(Column(pixels, kWidth, 15), kBlue), std::make_pair(20, 39));
+}
+
+// Clear without a list clears the whole target, inside the scissor rectangle when the test is
+// on, whatever the count; a count of 0 with a list clears nothing. Both succeed.
+TEST_F(GlDeviceTest, ClearTakesTheListOverTheCount) {
+    const D3DRECT list[] = {{0, 0, 5, 5}};
+    const RECT scissor{10, 20, 30, 40};
+    struct Case {
+        const char* name;
+        DWORD count;
+        const D3DRECT* rects;
+        BOOL scissorTest;
+        std::pair<int, int> row; // what row 25 shows of the clear
+    } cases[] = {
+        {"a count of 0 with a list", 0, list, FALSE, {-1, -1}},
+        {"a count with no list", 2, nullptr, FALSE, {0, int(kWidth) - 1}},
+        {"a count with no list, scissored", 1, nullptr, TRUE, {10, 29}},
+    };
+    device_->SetScissorRect(&scissor);
+    for (const Case& c : cases) {
+        Fill(kBlue);
+        device_->SetRenderState(D3DRS_SCISSORTESTENABLE, c.scissorTest);
+        EXPECT_EQ(device_->Clear(c.count, c.rects, D3DCLEAR_TARGET, kRed, 1, 0), D3D_OK) << c.name;
+        device_->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+        std::vector<D3DCOLOR> pixels = Pixels();
+        EXPECT_EQ(Covered(Row(pixels, kWidth, 25), kRed), c.row) << c.name;
+        EXPECT_EQ(Pixel(2, 2), c.row.first == 0 ? kRed : kBlue) << c.name;
+    }
 }
 
 // A texture of two texels, black and white, over 8 pixels at twice its width: each pixel

@@ -256,6 +256,22 @@ TEST_F(Sprites, LeavesOnlyFourStatesSwitchedBack) {
     EXPECT_EQ(s.textures[0], engine.Textures.at(size_t(wide.TextureIndex)).Texture.get());
 }
 
+// A tinted sprite leaves stage 0 adding the factor to the texture; the filled rectangle after
+// it binds no texture, so it shades with the current colour, and so does its alpha.
+TEST_F(Sprites, AnUntexturedDrawAfterATintedSpriteShadesWithTheCurrentColour) {
+    const d3d9::StageOp current{D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_CURRENT};
+    Draw({.name = "wide", .color = 0xFF8000, .colorPower = 128});
+    const d3d9::Stage sprite = LastDraw().EffectiveStage();
+    EXPECT_EQ(sprite.color, (d3d9::StageOp{D3DTOP_ADD, D3DTA_TEMP, D3DTA_TFACTOR}));
+    EXPECT_EQ(sprite.alpha, (d3d9::StageOp{D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT}));
+    engine.DrawLine(255, 0x0000FF, 0, 0, 10, 10, true);
+    const Snapshot& rectangle = LastDraw();
+    EXPECT_EQ(rectangle.state.textures[0], nullptr);
+    EXPECT_EQ(rectangle.state.StageState(0, D3DTSS_COLOROP), DWORD(D3DTOP_ADD));
+    EXPECT_EQ(rectangle.state.StageState(0, D3DTSS_COLORARG1), D3DTA_TEXTURE);
+    EXPECT_EQ(rectangle.EffectiveStage(), (d3d9::Stage{current, current}));
+}
+
 TEST_F(Sprites, AClippedPieceTurnsAboutTheWholePicturesCentre) {
     TFloatRect piece{10, 20, 30, 40};
     Draw({.name = "wide", .scaleX = 2, .scaleY = 2, .clip = &piece});

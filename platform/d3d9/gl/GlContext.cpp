@@ -57,7 +57,7 @@ std::string Operation(const StageOp& stage) {
 }
 
 // A fragment shader that does one set-up of stage 0 and nothing else, so that the driver
-// shades no more than it must; no texture reads as opaque white.
+// shades no more than it must. Without a texture no effective stage reads the texel.
 std::string FragmentShader(const StageOp& color, const StageOp& alpha, bool textured) {
     return std::string(R"(#version 330 core
 in vec4 diffuse;

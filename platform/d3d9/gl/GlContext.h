@@ -5,6 +5,7 @@
 
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/gl/GlFunctions.h"
+#include "platform/d3d9/state/DeviceState.h"
 #include "platform/d3d9/state/RefCounted.h"
 
 #include <array>
@@ -26,12 +27,6 @@ struct GlVertex {
     float u, v;
 };
 
-// Stage 0 of the texture stages: an operation and its two arguments, Direct3D's numbers.
-struct StageOp {
-    DWORD op = D3DTOP_DISABLE, arg1 = D3DTA_TEXTURE, arg2 = D3DTA_CURRENT;
-    auto operator<=>(const StageOp&) const = default;
-};
-
 // Everything one GL draw depends on. Consecutive draws with equal state become one draw.
 struct DrawState {
     GLuint framebuffer = 0;
@@ -40,7 +35,7 @@ struct DrawState {
     GLenum mode = GL_TRIANGLES;
     IDirect3DTexture9* texture = nullptr; // a GlTexture of this context, or none
     GLint magFilter = GL_NEAREST, minFilter = GL_NEAREST, wrapU = GL_REPEAT, wrapV = GL_REPEAT;
-    StageOp color, alpha;
+    StageOp color, alpha; // of stage 0, as it shades
     D3DCOLOR factor = 0;
     bool blend = false;
     GLenum sourceBlend = GL_ONE, destBlend = GL_ZERO;

@@ -218,11 +218,9 @@ DrawState GlDevice::StateOf(D3DPRIMITIVETYPE type) const {
         state.wrapU = Wrap(s.SamplerState(0, D3DSAMP_ADDRESSU));
         state.wrapV = Wrap(s.SamplerState(0, D3DSAMP_ADDRESSV));
     }
-    state.color = {s.StageState(0, D3DTSS_COLOROP), s.StageState(0, D3DTSS_COLORARG1),
-                   s.StageState(0, D3DTSS_COLORARG2)};
-    state.alpha = {s.StageState(0, D3DTSS_ALPHAOP), s.StageState(0, D3DTSS_ALPHAARG1),
-                   s.StageState(0, D3DTSS_ALPHAARG2)};
-    if (state.color.op == D3DTOP_DISABLE) state.alpha = state.color; // disables the whole stage
+    const Stage stage = EffectiveStage(s);
+    state.color = stage.color;
+    state.alpha = stage.alpha;
     state.factor = s.RenderState(D3DRS_TEXTUREFACTOR);
     if (s.RenderState(D3DRS_ALPHABLENDENABLE)) {
         state.blend = true;

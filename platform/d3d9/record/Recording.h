@@ -33,6 +33,8 @@ struct Snapshot {
 
     // Vertex i after the world transform.
     Float4 WorldPosition(size_t i) const;
+    // Stage 0 as the draw shaded with it.
+    Stage EffectiveStage() const { return d3d9::EffectiveStage(state); }
 };
 
 // One DrawGlyphs that drew.

@@ -86,12 +86,15 @@ HRESULT DeviceBase::Present(const RECT* source, const RECT* dest, HWND override,
 
 HRESULT DeviceBase::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float,
                           DWORD) {
-    if ((count == 0) != (rects == nullptr)) return D3DERR_INVALIDCALL;
     if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) return D3DERR_INVALIDCALL; // no depth buffer
     if (!(flags & D3DCLEAR_TARGET)) return D3D_OK;
     RECT bounds{0, 0, LONG(params_.BackBufferWidth), LONG(params_.BackBufferHeight)};
     if (state_.RenderState(D3DRS_SCISSORTESTENABLE)) bounds = Intersection(bounds, state_.scissor);
-    if (count == 0 && !IsEmpty(bounds)) ClearTarget(bounds, color);
+    // Without a list the count plays no part; an empty list clears nothing.
+    if (!rects) {
+        if (!IsEmpty(bounds)) ClearTarget(bounds, color);
+        return D3D_OK;
+    }
     for (DWORD i = 0; i < count; ++i) {
         RECT area = Intersection(bounds, {rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
         if (!IsEmpty(area)) ClearTarget(area, color);

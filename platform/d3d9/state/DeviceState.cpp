@@ -4,6 +4,20 @@
 
 namespace d3d9 {
 
+namespace {
+
+bool ReadsTexture(const StageOp& stage) {
+    if (stage.op == D3DTOP_DISABLE) return false;
+    return (stage.arg1 == D3DTA_TEXTURE && stage.op != D3DTOP_SELECTARG2) ||
+           (stage.arg2 == D3DTA_TEXTURE && stage.op != D3DTOP_SELECTARG1);
+}
+
+StageOp Untextured(const StageOp& stage) {
+    return ReadsTexture(stage) ? StageOp{D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_CURRENT} : stage;
+}
+
+} // namespace
+
 D3DMATRIX IdentityMatrix() {
     D3DMATRIX m;
     for (int i = 0; i < 4; ++i) m.m[i][i] = 1;
@@ -37,6 +51,16 @@ const D3DMATRIX* DeviceState::Transform(D3DTRANSFORMSTATETYPE type) const {
 
 D3DMATRIX* DeviceState::Transform(D3DTRANSFORMSTATETYPE type) {
     return const_cast<D3DMATRIX*>(std::as_const(*this).Transform(type));
+}
+
+Stage EffectiveStage(const DeviceState& state) {
+    Stage stage{{state.StageState(0, D3DTSS_COLOROP), state.StageState(0, D3DTSS_COLORARG1),
+                 state.StageState(0, D3DTSS_COLORARG2)},
+                {state.StageState(0, D3DTSS_ALPHAOP), state.StageState(0, D3DTSS_ALPHAARG1),
+                 state.StageState(0, D3DTSS_ALPHAARG2)}};
+    if (!state.textures[0]) stage = {Untextured(stage.color), Untextured(stage.alpha)};
+    if (stage.color.op == D3DTOP_DISABLE) stage.alpha = stage.color;
+    return stage;
 }
 
 DeviceState DefaultState(const D3DPRESENT_PARAMETERS& params) {

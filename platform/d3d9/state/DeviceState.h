@@ -5,6 +5,7 @@
 #include "platform/d3d9/D3D9.h"
 
 #include <array>
+#include <compare>
 #include <cstddef>
 
 namespace d3d9 {
@@ -46,6 +47,23 @@ struct DeviceState {
     const D3DMATRIX* Transform(D3DTRANSFORMSTATETYPE type) const;
     D3DMATRIX* Transform(D3DTRANSFORMSTATETYPE type);
 };
+
+// A texture stage's operation and its two arguments, Direct3D's numbers.
+struct StageOp {
+    DWORD op = D3DTOP_DISABLE, arg1 = D3DTA_TEXTURE, arg2 = D3DTA_CURRENT;
+    auto operator<=>(const StageOp&) const = default;
+};
+
+// What stage 0 computes, for colour and for alpha.
+struct Stage {
+    StageOp color, alpha;
+    bool operator==(const Stage&) const = default;
+};
+
+// Stage 0 as it shades with the state's texture. Without a texture an operation that reads
+// it selects the current colour instead, as Direct3D 9's drivers do, for colour and alpha
+// each; a disabled colour operation disables the whole stage.
+Stage EffectiveStage(const DeviceState& state);
 
 // The state of a device made or reset with these parameters: Direct3D 9's defaults, and the
 // scissor rectangle over the whole back buffer.
