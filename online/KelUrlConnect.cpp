@@ -2,6 +2,7 @@
 
 #include "platform/win/CodePage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -31,7 +32,10 @@ HINTERNET OpenPostRequest(HINTERNET Connection, const std::string& Path) {
                             INTERNET_FLAG_KEEP_CONNECTION, 1);
 }
 
-bool SendOnce(HINTERNET Request, const std::string& Text) {
+// One try, given up when the time left of the sending (Limit less Elapsed) runs out.
+bool SendOnce(HINTERNET Request, const std::string& Text, uint32_t Limit, uint32_t Elapsed) {
+    InternetSetOption(Request, INTERNET_OPTION_SEND_TIMEOUT,
+                      std::max<uint32_t>(Limit - Elapsed, 1));
     if (HttpSendRequestA(Request, kContentType, sizeof kContentType - 1, Text.data(),
                          DWORD(Text.size())))
         return true;
@@ -117,10 +121,11 @@ void TKelConnect::DoPost() {
     // stands at or below the start (it steps back after a loading phase) time does not run.
     std::string text = BodyText(Body);
     uint32_t start = Clock();
-    for (;;) {
-        bool sent = SendOnce(RequestHandle, text);
+    for (uint32_t elapsed = 0;;) {
+        bool sent = SendOnce(RequestHandle, text, kSendTimeMs, elapsed);
         uint32_t now = Clock();
-        if ((now > start && now - start > kSendTimeMs) || (!sent && Terminated())) {
+        elapsed = now > start ? now - start : 0;
+        if (elapsed > kSendTimeMs || (!sent && Terminated())) {
             Error = "Error with sending request";
             return;
         }
@@ -170,7 +175,9 @@ void HttpPostSync(const std::string& Host, const std::string& Path,
     // The difference is unsigned: a clock that stepped back ends the sending at once.
     std::string text = BodyText(Body);
     uint32_t start = Clock();
-    while (!SendOnce(request, text) && uint32_t(Clock() - start) <= kSyncSendTimeMs) {
+    for (uint32_t elapsed = 0; !SendOnce(request, text, kSyncSendTimeMs, elapsed);) {
+        elapsed = Clock() - start;
+        if (elapsed > kSyncSendTimeMs) break;
     }
     Reply = ReadReply(request);
     Close(request);

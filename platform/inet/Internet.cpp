@@ -28,6 +28,7 @@ struct TSession {
     std::string Agent;
     DWORD ConnectTimeout = 0;
     DWORD ReceiveTimeout = 0;
+    DWORD SendTimeout = 0; // requests: the whole of one send, 0 for no limit of its own
     const std::atomic<bool>* Abort = nullptr;
 };
 
@@ -36,7 +37,7 @@ std::string EscapeTarget(std::string_view text) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
-        if (c > 0x20 && c < 0x7F) {
+        if (c > 0x20 && c < 0x7F && c != '#') {
             out += char(c);
         } else {
             out += '%';
@@ -102,6 +103,7 @@ public:
         curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http");
         curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(easy_, CURLOPT_HTTP09_ALLOWED, 1L);
         if (!session_.Agent.empty())
             curl_easy_setopt(easy_, CURLOPT_USERAGENT, session_.Agent.c_str());
         curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(session_.ConnectTimeout));
@@ -129,8 +131,12 @@ public:
         if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
         ended_ = false;
         lastProgress_ = Clock::now();
-        Drive([this] { return headersDone_; });
-        return headersDone_;
+        Clock::time_point deadline = Clock::time_point::max();
+        if (session_.SendTimeout > 0)
+            deadline = lastProgress_ + std::chrono::milliseconds(session_.SendTimeout);
+        // A reply without a status line is all body: once some of it is in, it is sent.
+        Drive([this] { return headersDone_ || !pending_.empty(); }, deadline);
+        return headersDone_ || !pending_.empty();
     }
 
     // The bytes ready to be read, after waiting for some when none are; false when the
@@ -156,11 +162,13 @@ public:
 
 private:
     // Runs the transfer until `enough` holds or the transfer has ended: completed, failed,
-    // aborted, or without progress for longer than the receive time-out.
-    void Drive(const std::function<bool()>& enough) {
+    // aborted, past the deadline, or without progress for longer than the receive time-out.
+    void Drive(const std::function<bool()>& enough,
+               Clock::time_point deadline = Clock::time_point::max()) {
         while (!ended_ && !enough()) {
-            if ((session_.Abort && *session_.Abort) ||
-                Clock::now() - lastProgress_ > std::chrono::milliseconds(session_.ReceiveTimeout)) {
+            Clock::time_point now = Clock::now();
+            if ((session_.Abort && *session_.Abort) || now >= deadline ||
+                now - lastProgress_ > std::chrono::milliseconds(session_.ReceiveTimeout)) {
                 ended_ = true;
                 return;
             }
@@ -320,7 +328,12 @@ BOOL InternetCloseHandle(HINTERNET handle) {
 }
 
 BOOL InternetSetOption(HINTERNET handle, DWORD option, DWORD value) {
-    if (handle) return FALSE;
+    if (handle) {
+        if (handle->Kind != TInternetKind::Request || option != INTERNET_OPTION_SEND_TIMEOUT)
+            return FALSE;
+        handle->Session.SendTimeout = value;
+        return TRUE;
+    }
     if (option == INTERNET_OPTION_CONNECT_TIMEOUT)
         defaultConnectTimeout = value;
     else if (option == INTERNET_OPTION_RECEIVE_TIMEOUT)

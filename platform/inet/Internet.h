@@ -4,7 +4,8 @@
 //
 // A request's sending returns once the reply's status line and headers have arrived; its
 // body is read afterwards. Redirects are not followed and status codes are not looked at:
-// whatever the server answers is the reply.
+// whatever the server answers is the reply, and a reply without a status line is all body
+// (an HTTP/0.9 answer).
 //
 // With the environment variable GAME_HTTP_PORT set (a port number), connections meant for
 // port 80 go to that port instead, so that tests can answer without privileges.
@@ -23,6 +24,7 @@ constexpr INTERNET_PORT INTERNET_DEFAULT_HTTP_PORT = 80;
 constexpr DWORD INTERNET_SERVICE_HTTP = 3;
 constexpr DWORD INTERNET_FLAG_KEEP_CONNECTION = 0x00400000;
 constexpr DWORD INTERNET_OPTION_CONNECT_TIMEOUT = 2; // ms to set up a connection
+constexpr DWORD INTERNET_OPTION_SEND_TIMEOUT = 5;    // ms one send of a request may take
 constexpr DWORD INTERNET_OPTION_RECEIVE_TIMEOUT = 6; // ms a transfer may go without progress
 
 // Only the preconfigured access type is offered; null when it is another.
@@ -36,13 +38,15 @@ HINTERNET InternetConnectW(HINTERNET internet, const char16_t* serverName, INTER
                            DWORD flags, uintptr_t context);
 
 // A request of the verb "POST" (the one offered) for the object name (a path; null is "/").
-// Bytes of the name that may not stand in a request line are sent percent-encoded.
+// Bytes of the name that may not stand in a request line, "#" among them, are sent
+// percent-encoded.
 HINTERNET HttpOpenRequestA(HINTERNET connect, const char* verb, const char* objectName,
                            const char* version, const char* referrer,
                            const char* const* acceptTypes, DWORD flags, uintptr_t context);
 
 // Sends the request with its extra header lines (CR LF between them) and body. False when
-// the server cannot be reached or gives no reply headers in time. Each call sends anew.
+// the server cannot be reached or gives no reply headers (or, without a status line, no
+// reply bytes) in time. Each call sends anew.
 BOOL HttpSendRequestA(HINTERNET request, const char* headers, DWORD headersLength,
                       const void* optional, DWORD optionalLength);
 
@@ -59,7 +63,9 @@ BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD bytesToRead, DWORD* by
 
 BOOL InternetCloseHandle(HINTERNET handle);
 
-// With a null handle (the one form offered), sets a default for the handles opened later.
+// With a null handle, sets a default for the handles opened later. With a request handle,
+// the one option offered is the send time-out: each later send of the request, connecting
+// and awaiting the reply included, is given up after that many ms (0: no limit of its own).
 BOOL InternetSetOption(HINTERNET handle, DWORD option, DWORD value);
 
 // Every transfer of the connections and URLs opened later from this internet handle fails

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -49,6 +50,8 @@ public:
         Behaviour Action = Behaviour::Answer;
         std::string Body;
         std::string Status = "200 OK";
+        bool Raw = false;    // the body alone, without status line and headers
+        int BodyDelayMs = 0; // the pause between the headers and the body
     };
 
     explicit TestHttpServer(std::vector<Reply> script = {{}}) : script_(std::move(script)) {
@@ -176,6 +179,14 @@ private:
         return true;
     }
 
+    static void SendAll(int client, const std::string& text) {
+        for (size_t sent = 0; sent < text.size();) {
+            ssize_t n = ::send(client, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            sent += size_t(n);
+        }
+    }
+
     void Serve(int client, const Reply& reply) {
         TestHttpRequest request;
         if (ReadRequest(client, request)) {
@@ -189,14 +200,11 @@ private:
         }
         if (reply.Action != Behaviour::Close && reply.Action != Behaviour::NeverAnswer) {
             std::string body = reply.Action == Behaviour::Echo ? request.Body : reply.Body;
-            std::string text = "HTTP/1.1 " + reply.Status +
-                               "\r\nContent-Length: " + std::to_string(body.size()) +
-                               "\r\nConnection: close\r\n\r\n" + body;
-            for (size_t sent = 0; sent < text.size();) {
-                ssize_t n = ::send(client, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                sent += size_t(n);
-            }
+            if (!reply.Raw)
+                SendAll(client, "HTTP/1.1 " + reply.Status + "\r\nContent-Length: " +
+                                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n");
+            std::this_thread::sleep_for(std::chrono::milliseconds(reply.BodyDelayMs));
+            SendAll(client, body);
         }
         std::lock_guard<std::mutex> lock(mutex_);
         ::close(client);

@@ -12,18 +12,34 @@ function G_EndGame() io.open("end.txt", "w"):close() end
 function Keep(t) local f = io.open("reply.txt", "w") f:write(t) f:close() end
 )";
 
-// The program on a bundle whose "A_Init" is `init`, talking to a server that echoes.
-RunResult RunPosting(const ProgramFolder& folder, const TestHttpServer& server,
-                     const std::string& init, const std::string& closeWhenReply = "") {
-    folder.Write("data/AllLua.lua", kEvents + "function A_Init() " + init + " end\n");
+// The program on a bundle of the quiet events and `scripts`, talking to `server`.
+RunResult RunScripts(const ProgramFolder& folder, const TestHttpServer& server,
+                     const std::string& scripts, const std::string& closeWhenReply,
+                     int timeoutMs = RunOptions{}.timeoutMs) {
+    folder.Write("data/AllLua.lua", kEvents + scripts);
     RunOptions options{
         .arguments = {"-w"},
-        .environment = {"GAME_HTTP_PORT=" + std::to_string(server.Port()), "no_proxy=*"}};
+        .environment = {"GAME_HTTP_PORT=" + std::to_string(server.Port()), "no_proxy=*"},
+        .timeoutMs = timeoutMs};
     if (!closeWhenReply.empty()) {
         options.closeWhenFile = "reply.txt";
         options.closeWhenText = closeWhenReply;
     }
     return RunGame(folder, options);
+}
+
+// The program on a bundle whose "A_Init" is `init`.
+RunResult RunPosting(const ProgramFolder& folder, const TestHttpServer& server,
+                     const std::string& init, const std::string& closeWhenReply = "") {
+    return RunScripts(folder, server, "function A_Init() " + init + " end\n", closeWhenReply);
+}
+
+// The fields before "done" of a "reply.txt" of the form "a;b;...;done".
+std::vector<std::string> Fields(const std::string& text) {
+    std::vector<std::string> fields;
+    for (size_t pos = 0, end; (end = text.find(';', pos)) != std::string::npos; pos = end + 1)
+        fields.push_back(text.substr(pos, end - pos));
+    return fields;
 }
 
 TEST(Online, ABackgroundReplyReachesTheScriptsThroughTheMessageLoop) {
@@ -64,6 +80,100 @@ TEST(Online, AFailingBlockingReplyFunctionIsLoggedAndEndsTheGame) {
     EXPECT_EQ(folder.Read("reply.txt"), "sync");
     EXPECT_NE(folder.Read("Log.txt").find("boom"), std::string::npos);
     EXPECT_FALSE(folder.Exists("end.txt"));
+}
+
+TEST(Online, AReplyWithoutAStatusLineReachesTheReplyFunctionOnce) {
+    for (const char* background : {"true", "false"}) {
+        SCOPED_TRACE(background);
+        TestHttpServer server({{.Action = TestHttpServer::Behaviour::Echo, .Raw = true}});
+        ProgramFolder folder;
+        RunResult run = RunPosting(folder, server,
+                                   std::string("PostUrl('Keep', 'Keep', '127.0.0.1', 'raw.php', "
+                                               "'no status line', false, ") +
+                                       background + ")",
+                                   "line");
+        EXPECT_EQ(run.exitCode, 0) << run.standardError;
+        EXPECT_EQ(folder.Read("reply.txt"), "no status line"); // the echo, decoded
+        EXPECT_EQ(server.Connections(), 1u);
+    }
+}
+
+TEST(Online, AHashInThePathIsEncoded) {
+    struct Case {
+        const char* useGet;
+        const char* path;
+        const char* target;
+    } cases[] = {{"false", "/a#b.php", "/a%23b.php"}, {"true", "c#d", "/c%23d"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        TestHttpServer server;
+        ProgramFolder folder;
+        RunResult run = RunPosting(folder, server,
+                                   std::string("function Done() Keep('done') end "
+                                               "PostUrl('Done', 'Done', '127.0.0.1', '") +
+                                       c.path + "', '', " + c.useGet + ")",
+                                   "done");
+        EXPECT_EQ(run.exitCode, 0) << run.standardError;
+        ASSERT_EQ(server.Requests().size(), 1u);
+        EXPECT_EQ(server.Requests()[0].Target, c.target);
+    }
+}
+
+// The real limits of a server that takes the request and never answers. These cases last
+// up to 40 s; scripts/test runs them beside the rest.
+
+// Frames give the game time: the post starts in one frame, and the next frame shows how long
+// the window thread was held.
+const std::string kFrameTimes = R"(
+function A_Init() SetSystemResolution(320, 240, 320, 240) end
+frames = 0
+function A_Update(time)
+  frames = frames + 1
+  now = time
+  if frames == 3 then
+    posted = time
+    Post()
+  elseif frames == 4 and blocking then
+    Keep(string.format("%d;%s;done", time - posted, reply))
+  end
+end
+function Got(t) reply = t end
+function Failed(t) Keep(string.format("%d;%d;%s;done", now - posted, frames, t)) end
+)";
+
+TEST(OnlineTimeLimits, ABlockingRequestHoldsTheFramesForItsLimitAndNoLonger) {
+    TestHttpServer server({{.Action = TestHttpServer::Behaviour::NeverAnswer}});
+    ProgramFolder folder;
+    RunResult run = RunScripts(folder, server,
+                               kFrameTimes + "blocking = true\n"
+                                             "function Post() PostUrl('Got', 'Failed', "
+                                             "'127.0.0.1', 'silent.php', 'x', false, false) end\n",
+                               "done", 45000);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    std::vector<std::string> fields = Fields(folder.Read("reply.txt"));
+    ASSERT_EQ(fields.size(), 2u) << folder.Read("reply.txt");
+    EXPECT_GT(std::stol(fields[0]), 15000); // no frame while it sent
+    EXPECT_LT(std::stol(fields[0]), 17000); // and frames again once the limit ran out
+    EXPECT_EQ(fields[1], "");               // what was read: nothing
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST(OnlineTimeLimits, ABackgroundRequestFailsAfterSevenTriesOfItsLimit) {
+    TestHttpServer server({{.Action = TestHttpServer::Behaviour::NeverAnswer}});
+    ProgramFolder folder;
+    RunResult run = RunScripts(folder, server,
+                               kFrameTimes + "function Post() PostUrl('Got', 'Failed', "
+                                             "'127.0.0.1', 'silent.php', 'x') end\n",
+                               "done", 60000);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    std::vector<std::string> fields = Fields(folder.Read("reply.txt"));
+    ASSERT_EQ(fields.size(), 3u) << folder.Read("reply.txt");
+    EXPECT_GT(std::stol(fields[0]), 34900); // seven tries of 5000 ms, less a frame
+    EXPECT_LT(std::stol(fields[0]), 42000);
+    EXPECT_GT(std::stol(fields[1]), 10); // the frames went on meanwhile
+    EXPECT_EQ(fields[2], "Error with sending request");
+    EXPECT_EQ(server.Requests().size(), 7u);
+    EXPECT_EQ(server.Connections(), 7u);
 }
 
 } // namespace

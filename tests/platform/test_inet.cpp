@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -31,6 +32,33 @@ std::string ReadAll(HINTERNET file, DWORD step = 3) {
     return reply;
 }
 
+// A port of 127.0.0.1 whose queue of connections waiting to be accepted is full, so that a
+// new connection is never set up.
+class StalledListener {
+public:
+    StalledListener() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 0);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        ::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    ~StalledListener() {
+        ::close(filler_);
+        ::close(listener_);
+    }
+    uint16_t Port() const { return port_; }
+
+private:
+    int listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    int filler_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    uint16_t port_ = 0;
+};
+
 class InternetTest : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -57,7 +85,7 @@ protected:
 
 TEST_F(InternetTest, PostSendsItsRequestLineHeadersAndBody) {
     TestHttpServer server({{.Body = "the reply"}});
-    Handles h = Post(server.Port(), "/a b/\xFC?x=1");
+    Handles h = Post(server.Port(), "/a b/\xFC#1?x=1");
     ASSERT_NE(h.request, nullptr);
     ASSERT_TRUE(Send(h.request, std::string("he\0llo", 6)));
     EXPECT_EQ(ReadAll(h.request), "the reply");
@@ -65,7 +93,7 @@ TEST_F(InternetTest, PostSendsItsRequestLineHeadersAndBody) {
     ASSERT_EQ(server.Requests().size(), 1u);
     TestHttpRequest request = server.Requests()[0];
     EXPECT_EQ(request.Method, "POST");
-    EXPECT_EQ(request.Target, "/a%20b/%FC?x=1");
+    EXPECT_EQ(request.Target, "/a%20b/%FC%231?x=1");
     EXPECT_EQ(request.Version, "HTTP/1.1");
     EXPECT_EQ(request.Header("Host"), "127.0.0.1");
     EXPECT_EQ(request.Header("User-Agent"), "StoneHarborsClient");
@@ -91,9 +119,12 @@ TEST_F(InternetTest, ObjectNamesGetTheirLeadingSlash) {
 TEST_F(InternetTest, RepliesAreReadWhateverTheirStatusAndSize) {
     std::string large(300000, 'x');
     for (size_t i = 0; i < large.size(); ++i) large[i] = char(i * 7);
-    TestHttpServer server(
-        {{.Body = "gone", .Status = "404 Not Found"}, {.Body = ""}, {.Body = large}});
-    for (const std::string& expected : {std::string("gone"), std::string(), large}) {
+    TestHttpServer server({{.Body = "gone", .Status = "404 Not Found"},
+                           {.Body = ""},
+                           {.Body = large},
+                           {.Body = "no status line", .Raw = true}});
+    for (const std::string& expected :
+         {std::string("gone"), std::string(), large, std::string("no status line")}) {
         Handles h = Post(server.Port(), "/");
         ASSERT_TRUE(Send(h.request, "x"));
         EXPECT_EQ(ReadAll(h.request, 70000), expected);
@@ -140,6 +171,30 @@ TEST_F(InternetTest, SendingFailsWithoutAReply) {
     EXPECT_EQ(closing.Connections(), 1u); // the bad names reached no server
 }
 
+TEST_F(InternetTest, ASendIsGivenUpAtItsTimeOut) {
+    TestHttpServer silent({{.Action = TestHttpServer::Behaviour::NeverAnswer}});
+    StalledListener stalled;
+    for (uint16_t port : {silent.Port(), stalled.Port()}) {
+        SCOPED_TRACE(port);
+        Handles h = Post(port, "/");
+        ASSERT_TRUE(InternetSetOption(h.request, INTERNET_OPTION_SEND_TIMEOUT, 300));
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(Send(h.request, "x"));
+        auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, std::chrono::milliseconds(300));
+        EXPECT_LT(took, std::chrono::milliseconds(2000));
+    }
+    EXPECT_EQ(silent.Requests().size(), 1u);
+}
+
+TEST_F(InternetTest, TheSendTimeOutLeavesTheReadingAlone) {
+    TestHttpServer server({{.Body = "slow body", .BodyDelayMs = 500}});
+    Handles h = Post(server.Port(), "/");
+    ASSERT_TRUE(InternetSetOption(h.request, INTERNET_OPTION_SEND_TIMEOUT, 200));
+    ASSERT_TRUE(Send(h.request, "x"));
+    EXPECT_EQ(ReadAll(h.request), "slow body");
+}
+
 TEST_F(InternetTest, HandlesRefuseWhatIsNotOffered) {
     HINTERNET internet = InternetOpenA("a", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     ASSERT_NE(internet, nullptr);
@@ -155,6 +210,8 @@ TEST_F(InternetTest, HandlesRefuseWhatIsNotOffered) {
     EXPECT_FALSE(HttpSendRequestA(connect, kHeaders, 24, "", 0));
     EXPECT_FALSE(InternetSetOption(internet, INTERNET_OPTION_RECEIVE_TIMEOUT, 1));
     EXPECT_FALSE(InternetSetOption(nullptr, 99, 1));
+    EXPECT_FALSE(InternetSetOption(nullptr, INTERNET_OPTION_SEND_TIMEOUT, 1));
+    EXPECT_FALSE(InternetSetOption(connect, INTERNET_OPTION_SEND_TIMEOUT, 1));
     EXPECT_FALSE(InternetSetAbortFlag(connect, nullptr));
     EXPECT_TRUE(InternetCloseHandle(connect));
     EXPECT_TRUE(InternetCloseHandle(internet));
@@ -165,7 +222,7 @@ TEST_F(InternetTest, UrlsAreFetchedWithGet) {
     TestHttpServer server({{.Body = "page"}});
     server.ServePort80();
     HINTERNET internet = InternetOpenA("StoneHarborsClient", 0, nullptr, nullptr, 0);
-    HINTERNET file = InternetOpenUrlW(internet, u"http://127.0.0.1/p q/\u00e9?x=1", u"", 0,
+    HINTERNET file = InternetOpenUrlW(internet, u"http://127.0.0.1/p q/\u00e9#1?x=1", u"", 0,
                                       INTERNET_FLAG_KEEP_CONNECTION, 0);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(ReadAll(file), "page");
@@ -175,7 +232,7 @@ TEST_F(InternetTest, UrlsAreFetchedWithGet) {
     ASSERT_EQ(server.Requests().size(), 1u);
     TestHttpRequest request = server.Requests()[0];
     EXPECT_EQ(request.Method, "GET");
-    EXPECT_EQ(request.Target, "/p%20q/%C3%A9?x=1");
+    EXPECT_EQ(request.Target, "/p%20q/%C3%A9%231?x=1");
     EXPECT_EQ(request.Header("Host"), "127.0.0.1");
     EXPECT_EQ(request.Header("User-Agent"), "StoneHarborsClient");
     EXPECT_FALSE(request.HasHeader("Content-Type"));
