@@ -109,16 +109,22 @@ std::string WithJpegSize(std::string jpeg, uint16_t width, uint16_t height) {
     return jpeg;
 }
 
-// Bytes the heap holds now, and the most this process has ever held, in KiB.
-size_t HeapInUse() {
+// Bytes the heap holds now, give or take kHeapSlack: glibc counts the chunks that each thread
+// keeps for reuse as held; the address sanitizer counts exactly.
 #if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kHeapSlack = 0;
+size_t HeapInUse() {
     return __sanitizer_get_current_allocated_bytes();
+}
 #else
+constexpr size_t kHeapSlack = 4096;
+size_t HeapInUse() {
     struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
-#endif
 }
+#endif
 
+// The most this process has ever held, in KiB.
 long PeakKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -355,7 +361,7 @@ TEST_F(D3DXTextureTest, BrokenFilesFailAtOnceAndLeaveNothing) {
                 << c.name;
         }
         warnings.clear();
-        EXPECT_EQ(HeapInUse(), heap) << c.name;
+        EXPECT_LE(HeapInUse(), heap + kHeapSlack) << c.name;
         EXPECT_LT(PeakKiB() - peak, 64 * 1024) << c.name;
     }
     D3DXSetWarningHandler({});
