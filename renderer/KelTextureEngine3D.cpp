@@ -44,6 +44,7 @@ TKelSurfaceEngine3D::TKelSurfaceEngine3D(int32_t, int32_t, bool FullScreen, int3
                                          int32_t WindowedHeight, const std::string& DataPath)
     : OverrideWidth(OverrideWidth), OverrideHeight(OverrideHeight), WindowedWidth(WindowedWidth),
       WindowedHeight(WindowedHeight), FullScreen(FullScreen), DataPath(DataPath) {
+    D3DXSetWarningHandler([](const std::string& Text) { LogEngine->AddWarning(Text); });
     if (OverrideWidth != 0 && OverrideHeight != 0) {
         this->WindowedWidth = OverrideWidth;
         this->WindowedHeight = OverrideHeight;

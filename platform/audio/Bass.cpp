@@ -55,7 +55,10 @@ public:
         double seconds = chunk ? FileSeconds(file) : -1;
         SDL_RWclose(file);
         if (!chunk) return 0;
-        if (!(seconds >= 0)) seconds = chunk->alen / OutputBytesPerSecond();
+        // The decoded data decides: the decoder's figure only undoes the rounding of the
+        // resampling, and a header that claims more than the file holds counts for nothing.
+        const double decoded = chunk->alen / OutputBytesPerSecond();
+        if (!(std::fabs(seconds - decoded) <= kResamplingSeconds)) seconds = decoded;
         int channel;
         if (freeChannels_.empty()) {
             channel = channels_++;
@@ -150,6 +153,8 @@ private:
         int channel = 0;
         double seconds = 0; // the file's length: resampling for the output may round it
     };
+
+    static constexpr double kResamplingSeconds = 0.001;
 
     // The length of the sound in the file, as its decoder knows it; negative when unknown.
     static double FileSeconds(SDL_RWops* file) {

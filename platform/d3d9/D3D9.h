@@ -218,6 +218,11 @@ struct D3DSURFACE_DESC {
     UINT Width = 0, Height = 0;
 };
 
+// Only the largest texture is filled in.
+struct D3DCAPS9 {
+    DWORD MaxTextureWidth = 0, MaxTextureHeight = 0;
+};
+
 struct D3DLOCKED_RECT {
     int32_t Pitch = 0;
     void* pBits = nullptr;
@@ -300,7 +305,9 @@ public:
     virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitives) = 0;
     virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                        IDirect3DVertexBuffer9** buffer, HANDLE* shared) = 0;
-    // Formats A8R8G8B8, X8R8G8B8 and A4R4G4B4; one level whatever `levels` asks.
+    virtual HRESULT GetDeviceCaps(D3DCAPS9* caps) = 0;
+    // Formats A8R8G8B8, X8R8G8B8 and A4R4G4B4; one level whatever `levels` asks. A texture
+    // larger than the caps allow fails before any memory is taken for it.
     virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
                                   D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture,
                                   HANDLE* shared) = 0;

@@ -4,6 +4,9 @@
 
 #include "platform/d3d9/D3D9.h"
 
+#include <functional>
+#include <string>
+
 constexpr HRESULT D3DXERR_INVALIDDATA = HRESULT(0x88760B59u);
 
 // Matrices: 32-bit floats, row vectors (v × M), as D3DMATRIX.
@@ -40,11 +43,13 @@ struct PALETTEENTRY {
     BYTE peRed = 0, peGreen = 0, peBlue = 0, peFlags = 0;
 };
 
-// PNG and JPEG images. A texture has the image's own size and one level (nothing samples
-// mipmaps); sizes other than the image's fail, since nothing is resampled, and the filters
-// play no part. Format UNKNOWN gives A8R8G8B8 for an image with alpha and X8R8G8B8 for one
-// without; A4R4G4B4 keeps each channel's nearest of 16 levels. A non-zero colour key turns
-// pixels of exactly that ARGB colour into transparent black. The palette is not filled.
+// PNG and JPEG images, told apart by their bytes. A texture has the image's own size and one
+// level (nothing samples mipmaps); sizes other than the image's fail, since nothing is
+// resampled, and the filters play no part. An image larger than the device's caps fails
+// before its pixels are decoded, and a short or broken file fails. Format UNKNOWN gives A8R8G8B8
+// for an image with alpha and X8R8G8B8 for one without; A4R4G4B4 keeps each channel's nearest of 16
+// levels. A non-zero colour key turns pixels of exactly that ARGB colour into transparent black.
+// The palette is not filled.
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size,
                                             UINT width, UINT height, UINT mipLevels, DWORD usage,
                                             D3DFORMAT format, D3DPOOL pool, DWORD filter,
@@ -61,6 +66,8 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* file,
                                      IDirect3DTexture9** texture);
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* file,
                                    IDirect3DTexture9** texture);
+// Not a D3DX call: where the image decoders' warnings go; nowhere until set.
+void D3DXSetWarningHandler(std::function<void(const std::string&)> handler);
 
 // The font.
 constexpr UINT FW_NORMAL = 400, FW_BOLD = 700;

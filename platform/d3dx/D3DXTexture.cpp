@@ -1,10 +1,8 @@
 #include "platform/d3dx/D3DX9.h"
 
 #include "platform/d3d9/state/RefCounted.h"
-#include "platform/d3dx/SdlSurface.h"
+#include "platform/d3dx/ImageDecoder.h"
 #include "platform/fs/Path.h"
-
-#include <SDL2/SDL_image.h>
 
 #include <cstring>
 #include <memory>
@@ -12,43 +10,7 @@
 
 namespace {
 
-// A decoded image in the A8R8G8B8 layout, and what is known of its file.
-struct Image {
-    SdlSurface pixels;
-    D3DXIMAGE_INFO info;
-};
-
-bool HasAlpha(const SDL_Surface* surface) {
-    if (surface->format->Amask != 0 || SDL_HasColorKey(const_cast<SDL_Surface*>(surface)))
-        return true;
-    const SDL_Palette* palette = surface->format->palette;
-    for (int i = 0; palette && i < palette->ncolors; ++i)
-        if (palette->colors[i].a != 0xFF) return true;
-    return false;
-}
-
-HRESULT Decode(const void* data, UINT size, Image& image) {
-    static const bool started = IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG) != 0;
-    SDL_RWops* stream = SDL_RWFromConstMem(data, int(size));
-    if (!started || !stream) return D3DXERR_INVALIDDATA;
-    const bool png = IMG_isPNG(stream), jpeg = IMG_isJPG(stream);
-    if (!png && !jpeg) {
-        SDL_RWclose(stream);
-        return D3DXERR_INVALIDDATA;
-    }
-    SdlSurface decoded(IMG_Load_RW(stream, 1));
-    if (!decoded) return D3DXERR_INVALIDDATA;
-    image.pixels.reset(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!image.pixels) return D3DXERR_INVALIDDATA;
-    image.info = {UINT(decoded->w),
-                  UINT(decoded->h),
-                  1,
-                  1,
-                  HasAlpha(decoded.get()) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
-                  D3DRTYPE_TEXTURE,
-                  png ? D3DXIFF_PNG : D3DXIFF_JPG};
-    return D3D_OK;
-}
+using d3dx::DecodedImage;
 
 bool TakesImageSize(UINT asked, UINT actual) {
     return asked == 0 || asked == D3DX_DEFAULT || asked == D3DX_DEFAULT_NONPOW2 ||
@@ -63,14 +25,13 @@ uint16_t ToA4R4G4B4(uint32_t argb) {
     return packed;
 }
 
-void Fill(const Image& image, D3DFORMAT format, D3DCOLOR colorKey, const D3DLOCKED_RECT& locked) {
-    const SDL_Surface* source = image.pixels.get();
-    for (int y = 0; y < source->h; ++y) {
-        const auto* from = reinterpret_cast<const uint8_t*>(source->pixels) + y * source->pitch;
+void Fill(const DecodedImage& image, D3DFORMAT format, D3DCOLOR colorKey,
+          const D3DLOCKED_RECT& locked) {
+    for (UINT y = 0; y < image.height; ++y) {
+        const uint32_t* from = image.pixels.data() + size_t(y) * image.width;
         auto* to = static_cast<BYTE*>(locked.pBits) + ptrdiff_t(y) * locked.Pitch;
-        for (int x = 0; x < source->w; ++x) {
-            uint32_t pixel;
-            std::memcpy(&pixel, from + 4 * x, 4);
+        for (UINT x = 0; x < image.width; ++x) {
+            uint32_t pixel = from[x];
             if (colorKey != 0 && pixel == colorKey) pixel = 0;
             if (format == D3DFMT_A4R4G4B4) {
                 uint16_t packed = ToA4R4G4B4(pixel);
@@ -91,24 +52,32 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
                                             D3DCOLOR colorKey, D3DXIMAGE_INFO* info, PALETTEENTRY*,
                                             IDirect3DTexture9** texture) {
     if (!device || !data || size == 0 || !texture) return D3DERR_INVALIDCALL;
-    Image image;
-    if (HRESULT hr = Decode(data, size, image); FAILED(hr)) return hr;
-    if (!TakesImageSize(width, image.info.Width) || !TakesImageSize(height, image.info.Height))
+    D3DCAPS9 caps;
+    if (HRESULT hr = device->GetDeviceCaps(&caps); FAILED(hr)) return hr;
+    DecodedImage image;
+    if (HRESULT hr =
+            d3dx::DecodeImage(data, size, caps.MaxTextureWidth, caps.MaxTextureHeight, image);
+        FAILED(hr))
+        return hr;
+    if (!TakesImageSize(width, image.width) || !TakesImageSize(height, image.height))
         return D3DERR_NOTAVAILABLE;
-    if (format == D3DFMT_UNKNOWN || format == D3DFMT_FROM_FILE) format = image.info.Format;
+    const D3DXIMAGE_INFO found{
+        image.width,      image.height, 1, 1, image.alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
+        D3DRTYPE_TEXTURE, image.format};
+    if (format == D3DFMT_UNKNOWN || format == D3DFMT_FROM_FILE) format = found.Format;
     if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8 && format != D3DFMT_A4R4G4B4)
         return D3DERR_NOTAVAILABLE;
 
     IDirect3DTexture9* made = nullptr;
-    HRESULT hr = device->CreateTexture(image.info.Width, image.info.Height, 1, usage, format, pool,
-                                       &made, nullptr);
+    HRESULT hr =
+        device->CreateTexture(image.width, image.height, 1, usage, format, pool, &made, nullptr);
     if (FAILED(hr)) return hr;
     auto held = d3d9::ComPtr<IDirect3DTexture9>::Adopt(made);
     D3DLOCKED_RECT locked;
     if (FAILED(hr = made->LockRect(0, &locked, nullptr, 0))) return hr;
     Fill(image, format, colorKey, locked);
     if (FAILED(hr = made->UnlockRect(0))) return hr;
-    if (info) *info = image.info;
+    if (info) *info = found;
     *texture = held.Detach();
     return D3D_OK;
 }

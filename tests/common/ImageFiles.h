@@ -2,6 +2,7 @@
 #pragma once
 
 #include <SDL2/SDL_image.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -55,5 +56,48 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// PNG files put together chunk by chunk, for the kinds and the damage that SDL2_image does
+// not write.
+inline std::string Big32(uint32_t value) {
+    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+inline std::string PngChunk(const std::string& type, const std::string& data) {
+    std::string typed = type + data;
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()));
+    return Big32(uint32_t(data.size())) + typed + Big32(uint32_t(crc));
+}
+
+inline const std::string kPngSignature = "\x89PNG\r\n\x1a\n";
+
+inline std::string PngHeader(uint32_t width, uint32_t height, int depth, int colorType) {
+    return PngChunk("IHDR", Big32(width) + Big32(height) + char(depth) + char(colorType) +
+                                std::string(3, '\0'));
+}
+
+// `rows` are the scanlines, each after its filter byte; `between` the chunks that go between
+// the header and the pixels (PLTE, tRNS, tEXt ...).
+inline std::string PngFile(uint32_t width, uint32_t height, int depth, int colorType,
+                           const std::string& rows, const std::string& between = "") {
+    uLongf size = compressBound(uLong(rows.size()));
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size,
+             reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()));
+    packed.resize(size);
+    return kPngSignature + PngHeader(width, height, depth, colorType) + between +
+           PngChunk("IDAT", packed) + PngChunk("IEND", "");
+}
+
+// Scanlines of `bytesPerRow` bytes with filter 0, byte i of row y being `byte(y, i)`.
+inline std::string PngRows(int height, int bytesPerRow,
+                           const std::function<uint8_t(int, int)>& byte) {
+    std::string rows;
+    for (int y = 0; y < height; ++y) {
+        rows += '\0';
+        for (int i = 0; i < bytesPerRow; ++i) rows += char(byte(y, i));
+    }
+    return rows;
+}
 
 } // namespace d3dxtest

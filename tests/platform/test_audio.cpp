@@ -153,6 +153,18 @@ TEST_F(Mixer, StreamsMeasureInBytesOfTheOutputAndSecondsOfTheFile) {
     EXPECT_EQ(Seconds(Open(Write("empty.wav", soundtest::WavFile(44100, 2, 16, 0)))), 0);
 }
 
+TEST_F(Mixer, TheLengthIsThatOfTheSoundInTheFile) {
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr));
+    // 0.1 s of sound whose header claims 4 GB.
+    std::string claiming = soundtest::WavFile(44100, 1, 8, 4410);
+    for (size_t at : {size_t(4), claiming.find("data") + 4})
+        claiming.replace(at, 4, "\xF0\xFF\xFF\xFF");
+    HSTREAM stream = Open(Write("claims.wav", claiming));
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(std::lround(Seconds(stream) * 1000), 100);
+    EXPECT_EQ(BASS_ChannelGetLength(stream, BASS_POS_BYTE), 4410u * 4);
+}
+
 TEST_F(Mixer, RefusesWhatIsNoWholeSoundFile) {
     ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr));
     std::string sound = Write("a.wav", soundtest::WavFile(44100, 1, 16, 100));

@@ -37,6 +37,13 @@ protected:
         images_.Make("data/Textures/" + name, width, height, d3dxtest::ImageFolder::kPngWithAlpha,
                      pixel);
     }
+    // The file data/Textures/<name> holding these bytes.
+    void TextureBytes(const std::string& name, const std::string& bytes) {
+        fsys::WriteWholeFile((images_.Path() / "data/Textures" / name).string(), bytes);
+    }
+    std::string MakeImage(const std::string& name, d3dxtest::ImageFolder::Kind kind) {
+        return images_.Make(name, 16, 16, kind, OpaqueWhite);
+    }
     // A surface cut from a texture file made before (or missing).
     void Surface(const std::string& name, const std::string& texture, TRect source,
                  bool rotated = false, bool loadNow = true) {

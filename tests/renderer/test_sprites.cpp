@@ -322,6 +322,52 @@ TEST_F(Sprites, DrawsThatCannotHappenWarn) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 }
 
+TEST_F(Sprites, BrokenTextureFilesFailAtEveryDrawWithTheWarning) {
+    using d3dxtest::ImageFolder;
+    const std::string jpeg = MakeImage("a.jpg", ImageFolder::kJpeg);
+    const std::string png = MakeImage("a.png", ImageFolder::kPngWithAlpha);
+    const std::string rows = d3dxtest::PngRows(1, 4, [](int, int) { return 0; });
+    const std::string cutText =
+        d3dxtest::PngChunk("tEXt", std::string("Comment\0cut short", 18)).substr(0, 9);
+    // Each draw tries again and warns again, after the decoder's own warning if it has one.
+    struct File {
+        const char* name;
+        std::string bytes;
+        int warningsEachDraw = 1;
+    } files[] = {
+        {"cut.png", d3dxtest::kPngSignature + d3dxtest::PngHeader(16, 16, 8, 6) + cutText},
+        {"huge.png", d3dxtest::PngFile(30000, 30000, 8, 6, rows)},
+        {"empty.png", d3dxtest::PngFile(0, 0, 8, 6, "")},
+        {"no pixels.png", png.substr(0, png.find("IDAT") + 20)},
+        {"cut jpeg.png", jpeg.substr(0, jpeg.size() - 2), 2},
+    };
+    TLogFile& main = *log.Engine().MainLog;
+    for (const File& file : files) {
+        TextureBytes(file.name, file.bytes);
+        Surface(file.name, file.name, {0, 0, 10, 10});
+        const size_t calls = Log().calls.size();
+        const int32_t warnings = main.WarningsCount;
+        Draw({.name = file.name});
+        Draw({.name = file.name});
+        EXPECT_EQ(CallsNamed("CreateTexture", calls).size(), 0u) << file.name;
+        EXPECT_EQ(main.WarningsCount - warnings, 2 * file.warningsEachDraw) << file.name;
+        const std::string warning = ".Warning! TKelSurfaceEngine3D.Draw(" + std::string(file.name) +
+                                    ",...) - Texture not load! " + file.name;
+        std::vector<std::string> lines = log.Lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), warning), lines.end()) << file.name;
+    }
+    EXPECT_EQ(Draws(), 0u);
+    std::vector<std::string> lines = log.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), ".Warning! Premature end of JPEG file"),
+              lines.end());
+
+    // The bytes tell the kind, not the name.
+    TextureBytes("photo.png", jpeg);
+    Surface("photo", "photo.png", {0, 0, 16, 16});
+    Draw({.name = "photo"});
+    EXPECT_EQ(Draws(), 1u);
+}
+
 TEST_F(Sprites, TheFirstDrawLoadsTheTexture) {
     TextureFile("later.png", 16, 16);
     Surface("later", "later.png", {0, 0, 16, 16}, false, false);

@@ -135,7 +135,12 @@ std::array<GLint, 4> ScissorBox(const RECT& r, GLsizei width, GLsizei height) {
 
 GlDevice::GlDevice(HWND window, std::shared_ptr<GlContext> context, D3DFORMAT desktopFormat,
                    const D3DPRESENT_PARAMETERS& params)
-    : DeviceBase(window, desktopFormat, params), context_(std::move(context)) {}
+    : DeviceBase(window, desktopFormat, params), context_(std::move(context)) {
+    context_->MakeCurrent();
+    GLint largest = 0;
+    context_->gl().GetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    largestTexture_ = UINT(std::max(largest, 0));
+}
 
 HRESULT GlDevice::Create(HWND window, D3DFORMAT desktopFormat, const D3DPRESENT_PARAMETERS& params,
                          IDirect3DDevice9** device) {

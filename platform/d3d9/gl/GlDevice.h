@@ -36,6 +36,7 @@ protected:
     HRESULT PresentFrame() override;
     void SceneEnded() override { context_->Flush(); }
     bool Accepts(IDirect3DBaseTexture9* texture) const override;
+    UINT LargestTexture() const override { return largestTexture_; }
     IDirect3DTexture9* MakeTexture(UINT width, UINT height, D3DFORMAT format, DWORD usage,
                                    D3DPOOL pool) override;
 
@@ -50,6 +51,7 @@ private:
     std::shared_ptr<GlContext> context_;
     GLuint framebuffer_ = 0, colorBuffer_ = 0;
     GLsizei width_ = 0, height_ = 0;
+    UINT largestTexture_ = 0;
     bool alpha_ = false; // the back buffer keeps alpha
     bool batching_ = true;
     std::vector<GlVertex> transformed_;

@@ -34,9 +34,6 @@ GlTexture* GlTexture::Create(std::shared_ptr<GlContext> context, UINT width, UIN
 bool GlTexture::Upload() {
     const GlFunctions& gl = context_->gl();
     context_->MakeCurrent();
-    GLint largest = 0;
-    gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    if (Width() > UINT(largest) || Height() > UINT(largest)) return false;
     while (gl.GetError() != GL_NO_ERROR) {
     }
     gl.GenTextures(1, &name_);

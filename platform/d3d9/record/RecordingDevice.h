@@ -58,6 +58,8 @@ protected:
                   UINT count) override;
     void ClearTarget(const RECT&, D3DCOLOR) override {}
     HRESULT PresentFrame() override { return D3D_OK; }
+    // As the Direct3D 9 hardware of its day.
+    UINT LargestTexture() const override { return 8192; }
     IDirect3DTexture9* MakeTexture(UINT width, UINT height, D3DFORMAT format, DWORD usage,
                                    D3DPOOL pool) override;
     IDirect3DVertexBuffer9* MakeVertexBuffer(UINT length) override;

@@ -194,9 +194,16 @@ HRESULT DeviceBase::CreateVertexBuffer(UINT length, DWORD, DWORD, D3DPOOL,
     return *buffer ? D3D_OK : D3DERR_OUTOFVIDEOMEMORY;
 }
 
+HRESULT DeviceBase::GetDeviceCaps(D3DCAPS9* caps) {
+    if (!caps) return D3DERR_INVALIDCALL;
+    caps->MaxTextureWidth = caps->MaxTextureHeight = LargestTexture();
+    return D3D_OK;
+}
+
 HRESULT DeviceBase::CreateTexture(UINT width, UINT height, UINT, DWORD usage, D3DFORMAT format,
                                   D3DPOOL pool, IDirect3DTexture9** texture, HANDLE*) {
-    if (!texture || width == 0 || height == 0 || BytesPerPixel(format) == 0)
+    if (!texture || width == 0 || height == 0 || BytesPerPixel(format) == 0 ||
+        width > LargestTexture() || height > LargestTexture())
         return D3DERR_INVALIDCALL;
     *texture = MakeTexture(width, height, format, usage, pool);
     return *texture ? D3D_OK : D3DERR_OUTOFVIDEOMEMORY;

@@ -54,6 +54,7 @@ public:
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitives) override;
     HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                IDirect3DVertexBuffer9** buffer, HANDLE* shared) override;
+    HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                           D3DPOOL pool, IDirect3DTexture9** texture, HANDLE* shared) override;
     HRESULT EvictManagedResources() override { return D3D_OK; }
@@ -82,6 +83,8 @@ protected:
     virtual void SceneEnded() {}
     // Whether a texture can be bound to this device.
     virtual bool Accepts(IDirect3DBaseTexture9* texture) const;
+    // The width and height that no texture may exceed.
+    virtual UINT LargestTexture() const = 0;
     // Null when the resource cannot be made.
     virtual IDirect3DTexture9* MakeTexture(UINT width, UINT height, D3DFORMAT format, DWORD usage,
                                            D3DPOOL pool) = 0;
