@@ -20,7 +20,8 @@ bool DirectoryExists(const std::string& name); // a folder
 bool ReadWholeFile(const std::string& name, std::string& bytes);
 
 // Writes to a temporary file in the same folder and renames it over `name`, so a crash
-// never leaves a half-written file.
+// never leaves a half-written file. The file keeps its permission bits; a symbolic link
+// stays and its target is replaced.
 bool WriteWholeFile(const std::string& name, const std::string& bytes);
 
 // Names (without folder) of the entries of a folder, "." and ".." left out, in the order in
