@@ -47,7 +47,7 @@ void SetUserFolders(TMainForm& Host, bool ReadMarker) {
     Host.DataFolder = Host.ProgramFolder;
     std::string appData = AppDataFolder();
     if (appData.empty()) return;
-    std::string folder = appData + "/Brightfen/" + Host.ProjectName;
+    std::string folder = appData + "/Brightfen/" + fsys::DiskName(Host.ProjectName);
     ForceDirectories(folder);
     Host.DataFolder = folder + "/";
     std::string marker;
@@ -66,7 +66,8 @@ void OpenUserLog(const TMainForm& Host, const std::string& Operation) {
                             Host.DataFolder.substr(0, Host.DataFolder.size() - 1));
         return;
     }
-    LogEngine->MainLog = LogEngine->AddLogFile(Host.DataFolder + Host.ProjectName + ".log");
+    LogEngine->MainLog =
+        LogEngine->AddLogFile(Host.DataFolder + fsys::DiskName(Host.ProjectName) + ".log");
 }
 
 void LoadGameParams(TMainForm& Host) {

@@ -1,5 +1,7 @@
 #include "platform/fs/Path.h"
 
+#include "platform/win/CodePage.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -96,6 +98,16 @@ std::string ResolvePath(const std::string& name) {
         pos = end + 1;
     }
     return result;
+}
+
+std::string DiskName(std::string_view name) {
+    return codepage::ToUtf8(name);
+}
+
+std::optional<std::string> GameName(std::string_view name) {
+    std::string game = codepage::FromUtf8(name);
+    if (codepage::ToUtf8(game) != name) return std::nullopt;
+    return game;
 }
 
 bool FileExists(const std::string& name) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fsys {
@@ -12,6 +14,13 @@ namespace fsys {
 // exist as written is matched case-insensitively, component by component. Components that
 // match nothing are kept as written, so the result can name a file still to be created.
 std::string ResolvePath(const std::string& name);
+
+// The game names its files in 8-bit text of the system code page; the file system's names
+// are UTF-8. DiskName converts a game's name for the file system; GameName converts a name
+// found on disk for the game, and gives nothing when the code page cannot hold one of its
+// characters.
+std::string DiskName(std::string_view name);
+std::optional<std::string> GameName(std::string_view name);
 
 bool FileExists(const std::string& name);      // a regular file
 bool DirectoryExists(const std::string& name); // a folder
