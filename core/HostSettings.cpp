@@ -20,6 +20,14 @@ bool SixLetters(const std::string& value, bool lowercaseOnly) {
            });
 }
 
+// "first,second", both whole numbers.
+bool TwoIntegers(const std::string& value) {
+    size_t comma = value.find(',');
+    int32_t number = 0;
+    return comma != std::string::npos && ReadWholeInt(value.substr(0, comma), number) &&
+           ReadWholeInt(value.substr(comma + 1), number);
+}
+
 void Warn(const std::string& key, const std::string& value) {
     LogEngine->AddWarning("host.cfg: " + key + "=" + value + " is not valid, the default stays");
 }
@@ -36,7 +44,10 @@ void Apply(THostSettings& settings, const std::string& key, const std::string& v
         else
             Warn(key, value);
     } else if (key == "DeveloperPair") {
-        settings.DeveloperPair = value;
+        if (TwoIntegers(value))
+            settings.DeveloperPair = value;
+        else
+            Warn(key, value);
     } else if (key == "CodePage") {
         int number = ValInt(value);
         if (codepage::SetCodePage(number))

@@ -4,6 +4,7 @@
 #include "platform/fs/Path.h"
 #include "renderer/KelTextureEngine3D.h"
 #include "script/ScriptArgs.h"
+#include "settings/FileNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -221,7 +222,8 @@ int32_t TMainForm::LoadSplash(lua_State* L) {
     if (!fsys::DirectoryExists(folder)) return 0;
     std::string pattern = SplashPattern(*engine);
     int32_t pushed = 0;
-    for (const std::string& name : fsys::ListDirectory(folder, fsys::TEntries::Files)) {
+    for (const std::string& name :
+         GameNames(fsys::ListDirectory(folder, fsys::TEntries::Files), "TMainForm.LoadSplash")) {
         if (!MatchesPattern(name, pattern)) continue;
         std::string lower = AsciiLower(name);
         if (lower.find(".png") == std::string::npos && lower.find(".jpg") == std::string::npos)
@@ -250,7 +252,8 @@ int32_t TMainForm::LoadAllTextures(lua_State*) {
     engine->TextureHash = TKelHash();
     std::string folder = ProgramDir + "/Textures";
     if (fsys::DirectoryExists(folder))
-        for (const std::string& name : fsys::ListDirectory(folder, fsys::TEntries::Both))
+        for (const std::string& name : GameNames(fsys::ListDirectory(folder, fsys::TEntries::Both),
+                                                 "TMainForm.LoadAllTextures"))
             engine->AddTexture(name);
     // Surfaces keep the records they were made on, texture and bytes included, after the
     // new list; a name the folder does not hold finds its record again.

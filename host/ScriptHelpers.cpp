@@ -64,7 +64,7 @@ int32_t TMainForm::InitLogFile(lua_State* L) {
     std::string name = ArgString(L, 1);
     ScriptLogFile.clear();
     if (!Confined("TMainForm.InitLogFile", name)) return 0;
-    ScriptLogFile = DataFolder + name;
+    ScriptLogFile = DataFolder + fsys::DiskName(name);
     if (!fsys::WriteWholeFile(ScriptLogFile, ""))
         LogEngine->AddWarning("TMainForm.InitLogFile cannot create " + ScriptLogFile);
     return 0;
@@ -87,7 +87,9 @@ int32_t TMainForm::GetCurrentLanguage(lua_State* L) {
 
 int32_t TMainForm::GetDialogList(lua_State* L) {
     std::string list;
-    for (const std::string& name : PlainSubfolders(ProgramFolder + "History")) list += name + ";";
+    for (const std::string& name :
+         GameNames(PlainSubfolders(ProgramFolder + "History"), "TMainForm.GetDialogList"))
+        list += name + ";";
     PushString(L, list);
     return 1;
 }
@@ -115,17 +117,17 @@ int32_t TMainForm::SaveFile(lua_State* L) {
     std::string file = ArgString(L, 1);
     std::string folder = lua_gettop(L) >= 3 ? ArgString(L, 3) : "QuillmossMarbleOrchard";
     if (!Confined("TMainForm.SaveFile", file) || !Confined("TMainForm.SaveFile", folder)) return 0;
-    std::string source = ProgramFolder + "data\\BonusContent\\" + file;
+    std::string source = ProgramFolder + fsys::DiskName("data\\BonusContent\\" + file);
     if (!fsys::FileExists(source)) return 0;
     // Without a documents folder the copy would land in the file system's root.
     if (DocumentsFolder.empty()) {
         LogEngine->AddError("TMainForm.SaveFile without a documents folder");
         return 0;
     }
-    std::string target = DocumentsFolder + "/Brightfen/" + folder + "/";
+    std::string target = DocumentsFolder + "/Brightfen/" + fsys::DiskName(folder) + "/";
     std::string bytes;
     if (ForceDirectories(target) && fsys::ReadWholeFile(source, bytes))
-        fsys::WriteWholeFile(target + file, bytes);
+        fsys::WriteWholeFile(target + fsys::DiskName(file), bytes);
     return 0;
 }
 
@@ -170,9 +172,10 @@ int32_t TMainForm::UTF8ToCodes(lua_State* L) {
 
 int32_t TMainForm::DataFromFile(lua_State* L) {
     std::string name = ArgString(L, 1), bytes;
-    if (Confined("TMainForm.DataFromFile", name) && fsys::FileExists(DataFolder + name) &&
-        !fsys::ReadWholeFile(DataFolder + name, bytes))
-        LogEngine->AddWarning("TMainForm.DataFromFile cannot read " + DataFolder + name);
+    std::string path = DataFolder + fsys::DiskName(name);
+    if (Confined("TMainForm.DataFromFile", name) && fsys::FileExists(path) &&
+        !fsys::ReadWholeFile(path, bytes))
+        LogEngine->AddWarning("TMainForm.DataFromFile cannot read " + path);
     std::string text = LinesToText(TextToLines(bytes));
     if (text.size() >= 2) text.resize(text.size() - 2);
     PushString(L, text);
@@ -181,8 +184,8 @@ int32_t TMainForm::DataFromFile(lua_State* L) {
 
 int32_t TMainForm::DataToFile(lua_State* L) {
     std::string name = ArgString(L, 1);
-    bool written =
-        Confined("TMainForm.DataToFile", name) && fsys::WriteWholeFile(name, ArgString(L, 2));
+    bool written = Confined("TMainForm.DataToFile", name) &&
+                   fsys::WriteWholeFile(fsys::DiskName(name), ArgString(L, 2));
     if (!written && StaysInside(name))
         LogEngine->AddWarning("TMainForm.DataToFile cannot write " + name);
     lua_pushboolean(L, written);

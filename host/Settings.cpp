@@ -47,7 +47,7 @@ void SetUserFolders(TMainForm& Host, bool ReadMarker) {
     Host.DataFolder = Host.ProgramFolder;
     std::string appData = AppDataFolder();
     if (appData.empty()) return;
-    std::string folder = appData + "/Brightfen/" + Host.ProjectName;
+    std::string folder = appData + "/Brightfen/" + fsys::DiskName(Host.ProjectName);
     ForceDirectories(folder);
     Host.DataFolder = folder + "/";
     std::string marker;
@@ -57,8 +57,17 @@ void SetUserFolders(TMainForm& Host, bool ReadMarker) {
         Host.DataFolder = Host.ProgramFolder;
 }
 
-void OpenUserLog(const TMainForm& Host) {
-    LogEngine->MainLog = LogEngine->AddLogFile(Host.DataFolder + Host.ProjectName + ".log");
+// The per-user log becomes the main log; when its folder could not be made, the log beside
+// the program goes on receiving the lines, so that the failed saves are seen.
+void OpenUserLog(const TMainForm& Host, const std::string& Operation) {
+    if (!fsys::DirectoryExists(Host.DataFolder)) {
+        LogEngine->MainLog = LogEngine->LogFiles.front().get();
+        LogEngine->AddError(Operation + " cannot create the folder " +
+                            Host.DataFolder.substr(0, Host.DataFolder.size() - 1));
+        return;
+    }
+    LogEngine->MainLog =
+        LogEngine->AddLogFile(Host.DataFolder + fsys::DiskName(Host.ProjectName) + ".log");
 }
 
 void LoadGameParams(TMainForm& Host) {
@@ -99,7 +108,7 @@ int32_t TMainForm::CreateAppDataFolder(lua_State* L) {
     ProjectName = name;
     DocumentsFolder = GetMyDoc();
     SetUserFolders(*this, true);
-    OpenUserLog(*this);
+    OpenUserLog(*this, "TMainForm.CreateAppDataFolder");
     LoadGameParams(*this);
     LoadProfile(*this);
     if (lua_gettop(L) >= 2) {
@@ -130,7 +139,7 @@ void TMainForm::ApplyProjectConfig(const std::string& Config) {
     if (!AcceptProjectName("TMainForm.ApplyProjectConfig", project)) return;
     ProjectName = project;
     SetUserFolders(*this, false);
-    OpenUserLog(*this);
+    OpenUserLog(*this, "TMainForm.ApplyProjectConfig");
 }
 
 int32_t TMainForm::GetParamsFromCode(lua_State* L) {

@@ -36,9 +36,10 @@ int32_t TMainForm::InitSound(lua_State* L) {
 }
 
 int32_t TMainForm::LoadSound(lua_State* L) {
-    std::string name = ArgString(L, 1);
+    std::string name = fsys::DiskName(ArgString(L, 1));
     // The prefix ends with a separator already; the doubled one is harmless.
-    std::string path = fsys::FileExists(name) ? name : DataPath + "\\sounds\\" + name;
+    std::string path =
+        fsys::FileExists(name) ? name : fsys::DiskName(DataPath + "\\sounds\\") + name;
     if (!fsys::FileExists(path)) {
         lua_pushnumber(L, 0);
         lua_pushnumber(L, 0);

@@ -19,7 +19,7 @@ std::unique_ptr<std::string> ReadStream(const std::string& name) {
 void TKelSurfaceEngine3D::AddTexture(const std::string& Name) {
     TTexture texture;
     texture.Name = Name;
-    texture.Stream = ReadStream(kTextures + Name);
+    texture.Stream = ReadStream(fsys::DiskName(kTextures + Name));
     Textures.push_back(std::move(texture));
     TextureHash.SetValue(Name, int32_t(Textures.size()) - 1);
 }
@@ -70,19 +70,20 @@ void TKelSurfaceEngine3D::CreateSufaceFromTexture(const std::string& SurfaceName
     surface.TextureName = TextureName;
     surface.Rotated = Rotated;
 
-    std::string path = DataPath + kTextures + TextureName;
+    std::string path = fsys::DiskName(DataPath + kTextures + TextureName);
+    std::string splashPath = fsys::DiskName(kSplash + TextureName);
     int32_t t = FindTexture(TextureName);
     // A picture found only under "Splash\" takes its whole texture, also when its texture
     // record is left from an earlier load.
     bool inData = fsys::FileExists(path);
-    bool splash = !inData && fsys::FileExists(kSplash + TextureName);
+    bool splash = !inData && fsys::FileExists(splashPath);
     if (t == -1) {
         TTexture texture;
         texture.Name = TextureName;
         if (inData) {
             texture.Stream = ReadStream(path);
         } else if (splash) {
-            texture.Stream = ReadStream(kSplash + TextureName);
+            texture.Stream = ReadStream(splashPath);
         } else {
             texture.Stream = std::make_unique<std::string>();
             LogEngine->AddWarning("CreateSufaceFromTexture file data\\Textures\\" + TextureName +
@@ -108,7 +109,7 @@ void TKelSurfaceEngine3D::CreateSufaceFromTexture(const std::string& SurfaceName
             if (!texture.Stream) texture.Stream = ReadStream(path);
             if (SUCCEEDED(CreateFromStream(texture, Format)) && FreeStream) texture.Stream.reset();
         } else {
-            CreateFromFile(texture, kTextures + texture.Name, D3DFMT_UNKNOWN);
+            CreateFromFile(texture, fsys::DiskName(kTextures + texture.Name), D3DFMT_UNKNOWN);
         }
         if (!LevelSize(texture, texture.Width, texture.Height)) texture.Width = texture.Height = 0;
     }
@@ -198,7 +199,7 @@ void TKelSurfaceEngine3D::OutText(const std::string& Text, ID3DXFont* Font, int3
 bool TKelSurfaceEngine3D::LoadTextureLazily(TTexture& Texture) {
     if (!g_pd3dDevice) return false;
     if (PreLoadInMemory && !Texture.Stream) {
-        std::string path = DataPath + kTextures + Texture.Name;
+        std::string path = fsys::DiskName(DataPath + kTextures + Texture.Name);
         if (fsys::FileExists(path)) Texture.Stream = ReadStream(path);
     }
     if (Texture.Stream) {
@@ -208,8 +209,8 @@ bool TKelSurfaceEngine3D::LoadTextureLazily(TTexture& Texture) {
     if (!PreLoadInMemory) {
         Texture.Texture = {};
         // Loaded says whether a texture object is there.
-        Texture.Loaded =
-            SUCCEEDED(CreateFromFile(Texture, kTextures + Texture.Name, Texture.Format));
+        Texture.Loaded = SUCCEEDED(
+            CreateFromFile(Texture, fsys::DiskName(kTextures + Texture.Name), Texture.Format));
     }
     return Texture.Loaded;
 }

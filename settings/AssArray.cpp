@@ -2,6 +2,7 @@
 
 #include "core/CUnit.h"
 #include "core/HostSettings.h"
+#include "core/KelLogEngine.h"
 #include "core/SFunctions.h"
 #include "platform/fs/Path.h"
 
@@ -86,10 +87,32 @@ void tAssArray::LoadFromBytes(std::string_view Bytes, int32_t Group) {
     }
 }
 
+namespace {
+
+// A control byte in a line would end it early or fail the plain-text test of a scrambled
+// file, losing every pair after it: it is written as a blank. A whole CR LF stays, as it
+// reads back as a line break.
+std::string StoredLine(const tAssItem& Item) {
+    std::string line = Item.Key + "=" + Item.Value;
+    bool changed = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        unsigned char c = line[i];
+        if (c == '\r' && i + 1 < line.size() && line[i + 1] == '\n')
+            ++i;
+        else if (c < 32 && c != '\t')
+            line[i] = ' ', changed = true;
+    }
+    if (changed)
+        LogEngine->AddWarning("tAssArray " + Item.Key +
+                              " holds a line break or control character, written as a blank");
+    return line;
+}
+
+} // namespace
+
 std::string tAssArray::Encode(const std::vector<const tAssItem*>& Pairs) const {
     std::string text;
-    for (const tAssItem* item : Pairs)
-        text.append(item->Key).append("=").append(item->Value).append("\r\n");
+    for (const tAssItem* item : Pairs) text.append(StoredLine(*item)).append("\r\n");
     return Scrambled() ? ScrambleStream(text, HostSettings().StoreKey) : text;
 }
 

@@ -1,7 +1,9 @@
 #include "settings/FileNames.h"
 
+#include "core/KelLogEngine.h"
 #include "platform/fs/Path.h"
 
+#include <optional>
 #include <sys/stat.h>
 
 bool StaysInside(std::string_view Name) {
@@ -21,6 +23,19 @@ bool ForceDirectories(const std::string& Folder) {
         fsys::CreateDirectory(Folder.substr(0, end));
     fsys::CreateDirectory(Folder);
     return fsys::DirectoryExists(Folder);
+}
+
+std::vector<std::string> GameNames(const std::vector<std::string>& Listed,
+                                   const std::string& Operation) {
+    std::vector<std::string> names;
+    for (const std::string& name : Listed) {
+        if (std::optional<std::string> game = fsys::GameName(name))
+            names.push_back(*game);
+        else
+            LogEngine->AddWarning(Operation + " leaves out " + name +
+                                  ", a name that the code page cannot hold");
+    }
+    return names;
 }
 
 std::vector<std::string> PlainSubfolders(const std::string& Folder) {

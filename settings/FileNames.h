@@ -16,3 +16,8 @@ bool ForceDirectories(const std::string& Folder);
 // file system lists them: hidden ones (their names begin with ".") and read-only ones (their
 // owner may not write) are left out.
 std::vector<std::string> PlainSubfolders(const std::string& Folder);
+
+// The names of a folder listing as the game holds them, in the code page; a name that the
+// code page cannot hold is left out, with a warning from the operation.
+std::vector<std::string> GameNames(const std::vector<std::string>& Listed,
+                                   const std::string& Operation);

@@ -1,5 +1,7 @@
 #include "platform/fs/Path.h"
 
+#include "platform/win/CodePage.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -40,6 +42,27 @@ std::string FindCaseless(const std::string& folder, const std::string& component
     return found;
 }
 
+// The file that a save of `path` replaces: the final target of a symbolic link, so that the
+// link stays a link; a link that leads nowhere gives the file it names.
+std::string LinkTarget(std::string path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        char buffer[PATH_MAX];
+        ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
+        if (n <= 0 || size_t(n) == sizeof buffer) break;
+        std::string link(buffer, size_t(n));
+        size_t slash = path.rfind('/');
+        path =
+            link[0] == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+    }
+    return path;
+}
+
+// A file keeps its permission bits when a save replaces it; a new one is 0644.
+mode_t ModeToKeep(const std::string& target) {
+    struct stat st;
+    return ::stat(target.c_str(), &st) == 0 ? st.st_mode & 0777 : 0644;
+}
+
 } // namespace
 
 std::string ResolvePath(const std::string& name) {
@@ -77,6 +100,16 @@ std::string ResolvePath(const std::string& name) {
     return result;
 }
 
+std::string DiskName(std::string_view name) {
+    return codepage::ToUtf8(name);
+}
+
+std::optional<std::string> GameName(std::string_view name) {
+    std::string game = codepage::FromUtf8(name);
+    if (codepage::ToUtf8(game) != name) return std::nullopt;
+    return game;
+}
+
 bool FileExists(const std::string& name) {
     return StatIs(ResolvePath(name), S_IFREG);
 }
@@ -98,10 +131,12 @@ bool ReadWholeFile(const std::string& name, std::string& bytes) {
 }
 
 bool WriteWholeFile(const std::string& name, const std::string& bytes) {
-    std::string target = ResolvePath(name);
-    // A fresh name of our own beside the target: nothing planted there can be followed.
-    std::string temp = target + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    std::string target = LinkTarget(ResolvePath(name));
+    // One temporary name per file, so that the next save removes what a killed one left;
+    // O_EXCL refuses anything planted there after the removal.
+    std::string temp = target + ".saving";
+    ::unlink(temp.c_str());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool ok = true;
     for (size_t done = 0; ok && done < bytes.size();) {
@@ -109,7 +144,7 @@ bool WriteWholeFile(const std::string& name, const std::string& bytes) {
         ok = n > 0;
         if (ok) done += size_t(n);
     }
-    ok = ::fchmod(fd, 0644) == 0 && ok;
+    ok = ::fchmod(fd, ModeToKeep(target)) == 0 && ok;
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return true;

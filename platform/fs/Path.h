@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fsys {
@@ -13,6 +15,13 @@ namespace fsys {
 // match nothing are kept as written, so the result can name a file still to be created.
 std::string ResolvePath(const std::string& name);
 
+// The game names its files in 8-bit text of the system code page; the file system's names
+// are UTF-8. DiskName converts a game's name for the file system; GameName converts a name
+// found on disk for the game, and gives nothing when the code page cannot hold one of its
+// characters.
+std::string DiskName(std::string_view name);
+std::optional<std::string> GameName(std::string_view name);
+
 bool FileExists(const std::string& name);      // a regular file
 bool DirectoryExists(const std::string& name); // a folder
 
@@ -20,7 +29,8 @@ bool DirectoryExists(const std::string& name); // a folder
 bool ReadWholeFile(const std::string& name, std::string& bytes);
 
 // Writes to a temporary file in the same folder and renames it over `name`, so a crash
-// never leaves a half-written file.
+// never leaves a half-written file. The file keeps its permission bits; a symbolic link
+// stays and its target is replaced.
 bool WriteWholeFile(const std::string& name, const std::string& bytes);
 
 // Names (without folder) of the entries of a folder, "." and ".." left out, in the order in

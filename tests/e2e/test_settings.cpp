@@ -76,4 +76,35 @@ TEST(Settings, ThePlayersDataLivesInTheUserFolder) {
               (std::vector<std::string>{"http://example.com/link", "http://example.com/opened"}));
 }
 
+// With "APPDATA" naming a regular file the per-user folder cannot be made: the lines, the
+// failed saves among them, go on into the log beside the program.
+TEST(Settings, AUserFolderThatCannotBeMadeIsReportedBesideTheProgram) {
+    ProgramFolder folder;
+    folder.Write("data/AllLua.lua", kQuietEvents + R"(function A_Init()
+  CreateAppDataFolder("Game")
+  SetParamsToCode("Volume=7;")
+  local f = io.open("init.txt", "w")
+  f:write("done\n")
+  f:close()
+end
+)");
+    folder.Write("appdata", "a file, not a folder");
+    std::string user = folder.Path() + "/appdata/Brightfen/Game";
+    RunResult run = RunGame(folder, {.arguments = {"-w"},
+                                     .environment = {"APPDATA=" + folder.Path() + "/appdata"},
+                                     .closeWhenFile = "init.txt",
+                                     .closeWhenText = "done"});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    std::string log = folder.Read("Log.txt");
+    std::string error = ".ERROR !!! TMainForm.CreateAppDataFolder cannot create the folder " + user;
+    size_t first = log.find(error);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(error, first + 1), std::string::npos);
+    EXPECT_NE(log.find("TMainForm.A_SetParamsToCode Volume=7;"), std::string::npos);
+    EXPECT_NE(
+        log.find(".ERROR !!! TMainForm.SaveGameParams cannot write " + user + "/GameParams.txt"),
+        std::string::npos);
+    EXPECT_NE(log.find("[ Errors : 2 ,"), std::string::npos);
+}
+
 } // namespace

@@ -131,6 +131,34 @@ TEST_F(Helpers, BonusFilesAreCopiedToTheDocumentsFolder) {
     EXPECT_TRUE(Logged(UserLog(), "TMainForm.SaveFile refuses the file name ../.."));
 }
 
+// The scripts name files in the code page (1252 here); the folders on disk are in UTF-8.
+TEST_F(Helpers, FileNamesConvertBetweenTheCodePageAndTheFileSystem) {
+    StartGame();
+    EXPECT_EQ(Eval("return DataToFile('d\\233j\\224.txt', 'saved')"), "true");
+    EXPECT_EQ(Read("d\xC3\xA9j\xC3\xA0.txt"), "saved");
+    WriteUser("caf\xC3\xA9.txt", "read");
+    EXPECT_EQ(Eval("return DataFromFile('caf\\233.txt')"), "read");
+
+    Write("data/BonusContent/caf\xC3\xA9.txt", "bonus");
+    EXPECT_EQ(Eval("SaveFile('caf\\233.txt', true, 'For\\234t')"), "");
+    std::string copy = user.documents + "/Brightfen/For\xC3\xAAt/caf\xC3\xA9.txt";
+    std::string bytes;
+    EXPECT_TRUE(fsys::ReadWholeFile(copy, bytes));
+    EXPECT_EQ(bytes, "bonus");
+
+    // A name that the code page cannot hold is left out of the listing, with a warning.
+    for (const char* name : {"Caf\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "Intro"})
+        std::filesystem::create_directories(folder + "/History/" + name);
+    EXPECT_EQ(Eval("return GetDialogList()"), "Caf\xE9;Intro;");
+    EXPECT_TRUE(Logged(UserLog(), "TMainForm.GetDialogList leaves out \xE6\x97\xA5\xE6\x9C\xAC, "
+                                  "a name that the code page cannot hold"));
+
+    EXPECT_EQ(Eval("CreateAppDataFolder('Caf\\233')"), "");
+    EXPECT_TRUE(std::filesystem::is_directory(user.appData + "/Brightfen/Caf\xC3\xA9"));
+    EXPECT_EQ(LogEngine->MainLog->FullName(),
+              user.appData + "/Brightfen/Caf\xC3\xA9/Caf\xC3\xA9.log");
+}
+
 TEST_F(Helpers, DatesConvertForTheScripts) {
     Start();
     EXPECT_EQ(Eval("return NumberToDate(1750000000)"), "15,06,2025,15,06,40,000");

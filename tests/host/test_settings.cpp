@@ -175,6 +175,39 @@ TEST_F(SettingsHost, TheProfileIsSplitOverTwoScrambledFiles) {
     EXPECT_EQ(ReadUser("Profile.txt"), Scrambled("1level=4=5\r\n4new=1\r\n"));
 }
 
+// A value with a line break or control byte costs neither itself nor the rest of its file.
+TEST_F(SettingsHost, StoredValuesReadBackAfterARestartWithTheRestOfTheFile) {
+    struct Case {
+        const char* name;
+        const char* value; // as a Lua string literal's contents
+        const char* readBack;
+        bool warned;
+    } cases[] = {
+        {"line feed", "x\\ny", "0v!x y!", true},
+        {"carriage return", "x\\ry", "0v!x y!", true},
+        {"lone control byte", "p\\1q", "0v!p q!", true},
+        {"tab", "a\\tb", "0v!a\tb!", false},
+        {"whole line break", "x\\r\\n0w=y", "0v!x!0w!y!", false},
+    };
+    StartGame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string before = log.Text("appdata/Brightfen/Game/Game.log");
+        EXPECT_EQ(
+            Eval(std::string("SetProfileToCode('0a=keep;0v=") + c.value + ";0b=keep;1c=keep;')"),
+            "");
+        std::string added = log.Text("appdata/Brightfen/Game/Game.log").substr(before.size());
+        EXPECT_EQ(added.find("tAssArray 0v holds a line break or control character, written as "
+                             "a blank") != std::string::npos,
+                  c.warned);
+        EXPECT_EQ(Eval("CreateAppDataFolder('Game')"), "");
+        EXPECT_EQ(Eval("return GetProfileFromCode()"),
+                  std::string("0a!keep!") + c.readBack + "0b!keep!1c!keep!");
+    }
+    EXPECT_EQ(Eval("SetParamsToCode('a=x\\ny;b=keep;')"), "");
+    EXPECT_EQ(ReadUser("GameParams.txt"), "a=x y\r\nb=keep\r\n");
+}
+
 TEST_F(SettingsHost, ADamagedProfileIsMarkedForTheScripts) {
     WriteUser("VornData.cfg", "not scrambled\r\n");
     StartGame();

@@ -57,6 +57,43 @@ TEST_F(PathTest, WholeFileWritesReplaceAtomically) {
     EXPECT_FALSE(fsys::WriteWholeFile(root + "/nowhere/x/y.txt", "z"));
 }
 
+// A save replaces what the player's file was, not what it looked like.
+TEST_F(PathTest, SavesKeepModesAndLinksAndClearWhatAKilledSaveLeft) {
+    namespace fs = std::filesystem;
+    std::string data = root + "/Data/";
+    auto read = [](const std::string& name) {
+        std::string bytes;
+        fsys::ReadWholeFile(name, bytes);
+        return bytes;
+    };
+
+    std::ofstream(data + "private.cfg") << "old";
+    fs::permissions(data + "private.cfg", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(fsys::WriteWholeFile(data + "private.cfg", "new"));
+    EXPECT_EQ(fs::status(data + "private.cfg").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(fsys::WriteWholeFile(data + "fresh.cfg", "x"));
+    EXPECT_EQ(fs::status(data + "fresh.cfg").permissions() & fs::perms::all, fs::perms(0644));
+
+    // Relative and absolute links, one through the other, and one that leads to no file yet.
+    fs::create_directories(root + "/real");
+    std::ofstream(root + "/real/profile.txt") << "old";
+    fs::create_symlink("../real/profile.txt", data + "inner.txt");
+    fs::create_symlink(data + "inner.txt", data + "profile.txt");
+    fs::create_symlink(root + "/real/later.txt", data + "later.txt");
+    ASSERT_TRUE(fsys::WriteWholeFile(data + "profile.txt", "new"));
+    ASSERT_TRUE(fsys::WriteWholeFile(data + "later.txt", "made"));
+    EXPECT_TRUE(fs::is_symlink(data + "profile.txt") && fs::is_symlink(data + "inner.txt"));
+    EXPECT_TRUE(fs::is_symlink(data + "later.txt"));
+    EXPECT_EQ(read(root + "/real/profile.txt"), "new");
+    EXPECT_EQ(read(root + "/real/later.txt"), "made");
+
+    std::ofstream(data + "kept.txt.saving") << "half a save";
+    ASSERT_TRUE(fsys::WriteWholeFile(data + "kept.txt", "whole"));
+    EXPECT_EQ(read(data + "kept.txt"), "whole");
+    EXPECT_FALSE(fs::exists(data + "kept.txt.saving"));
+}
+
 TEST_F(PathTest, ListingsIgnoreLetterCase) {
     for (const char* name : {"b.txt", "A.txt", "c.txt", "a2.txt"})
         std::ofstream(root + "/Data/" + name) << "x";
