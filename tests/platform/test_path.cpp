@@ -1,3 +1,4 @@
+#include "common/TempFolder.h"
 #include "platform/fs/Path.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,11 @@ namespace {
 class PathTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pathtestXXXXXX";
-        root = mkdtemp(pattern);
+        root = testfs::MakeTempFolder("pathtest");
         std::filesystem::create_directories(root + "/Data/Sounds");
         std::ofstream(root + "/Data/Sounds/Click.WAV") << "x";
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
+    void TearDown() override { testfs::RemoveTempFolder(root); }
     std::string root;
 };
 
