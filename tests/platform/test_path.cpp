@@ -48,10 +48,14 @@ TEST_F(PathTest, RelativeNamesResolveInTheCurrentFolder) {
 TEST_F(PathTest, WholeFileWritesReplaceAtomically) {
     std::string name = root + "/data/out.txt";
     ASSERT_TRUE(fsys::WriteWholeFile(name, "first"));
+    // A hard link keeps the old file: a write in place would change it too.
+    std::filesystem::create_hard_link(root + "/Data/out.txt", root + "/kept.txt");
     ASSERT_TRUE(fsys::WriteWholeFile(name, std::string("se\0cond", 7)));
     std::string bytes;
     ASSERT_TRUE(fsys::ReadWholeFile(name, bytes));
     EXPECT_EQ(bytes, std::string("se\0cond", 7));
+    ASSERT_TRUE(fsys::ReadWholeFile(root + "/kept.txt", bytes));
+    EXPECT_EQ(bytes, "first");
     EXPECT_EQ(fsys::ListDirectory(root + "/Data", fsys::TEntries::Files),
               (std::vector<std::string>{"out.txt"}));
     EXPECT_FALSE(fsys::WriteWholeFile(root + "/nowhere/x/y.txt", "z"));
