@@ -14,6 +14,11 @@ std::vector<std::function<void()>>& ExitHandlers() {
     return handlers;
 }
 
+std::function<int(int)>& ExitCheck() {
+    static std::function<int(int)> check;
+    return check;
+}
+
 } // namespace
 
 void AddExitHandler(std::function<void()> handler) {
@@ -28,6 +33,11 @@ void Halt(int exitCode) {
         for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) (*it)();
         if (SDL_WasInit(0)) SDL_Quit();
     }
+    int code = ExitCheck() ? ExitCheck()(exitCode) : exitCode;
     std::fflush(nullptr);
-    ::_exit(exitCode);
+    ::_exit(code);
+}
+
+void SetExitCheck(std::function<int(int)> check) {
+    ExitCheck() = std::move(check);
 }

@@ -2,6 +2,7 @@
 // stands in for the process's engine while the object lives.
 #pragma once
 
+#include "common/TempFolder.h"
 #include "core/KelLogEngine.h"
 #include "platform/fs/Path.h"
 
@@ -14,16 +15,14 @@
 class TestLog {
 public:
     TestLog() {
-        char pattern[] = "/tmp/testlogXXXXXX";
-        folder_ = mkdtemp(pattern);
+        folder_ = testfs::MakeTempFolder("testlog");
         engine_ = std::make_unique<TKelLogEngine>(folder_ + "/Log.txt");
         saved_ = LogEngine;
         LogEngine = engine_.get();
     }
     ~TestLog() {
         LogEngine = saved_;
-        std::error_code error;
-        std::filesystem::remove_all(folder_, error);
+        testfs::RemoveTempFolder(folder_);
     }
 
     TKelLogEngine& Engine() { return *engine_; }

@@ -1,3 +1,4 @@
+#include "common/TempFolder.h"
 #include "core/KelParser.h"
 
 #include <gtest/gtest.h>
@@ -206,12 +207,8 @@ TEST(KelXMLTag, AssignFromOwnSubtree) {
 
 class KelParserFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kelparser-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void SetUp() override { dir = testfs::MakeTempFolder("kelparser-"); }
+    void TearDown() override { testfs::RemoveTempFolder(dir); }
 
     std::filesystem::path dir;
 };

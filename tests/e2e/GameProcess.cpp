@@ -1,5 +1,7 @@
 #include "GameProcess.h"
 
+#include "common/TempFolder.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -15,16 +17,14 @@
 namespace stdfs = std::filesystem;
 
 ProgramFolder::ProgramFolder() {
-    char pattern[] = "/tmp/gameXXXXXX";
-    path_ = mkdtemp(pattern);
+    path_ = testfs::MakeTempFolder("game");
     std::error_code error;
     stdfs::create_hard_link(GAME_BINARY, path_ + "/game", error);
     if (error) stdfs::copy_file(GAME_BINARY, path_ + "/game");
 }
 
 ProgramFolder::~ProgramFolder() {
-    std::error_code error;
-    stdfs::remove_all(path_, error);
+    testfs::RemoveTempFolder(path_);
 }
 
 void ProgramFolder::Write(const std::string& name, const std::string& bytes) const {

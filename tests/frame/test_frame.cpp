@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -252,6 +254,26 @@ TEST_F(FrameStep, NestedPausesKeepTheFrameNotReadyUntilBothEnd) {
     game->MsgProc(nullptr, WM_EXITSIZEMOVE, 0, 0);
     EXPECT_TRUE(game->m_bReady);
     EXPECT_EQ(PauseCount, 0u);
+}
+
+// A pass that presents nothing waits for messages at most 10 ms: in 300 ms the loop makes no
+// more than about 30 passes, where a loop that does not wait makes thousands, and it makes
+// some, where one that waits for the next message makes none.
+TEST_F(FrameStep, PassesThatPresentNothingWaitAtMostTenMilliseconds) {
+    MSG left;
+    while (PeekMessage(&left, true)) {
+    }
+    game->m_bActive = true;
+    game->m_bReady = true;
+    std::thread quitter([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        PostMessage(nullptr, WM_QUIT, 0, 0);
+    });
+    game->Run();
+    quitter.join();
+    size_t passes = std::count(host->calls.begin(), host->calls.end(), "AppIdle");
+    EXPECT_GE(passes, 3u);
+    EXPECT_LE(passes, 45u);
 }
 
 TEST(FrameTimer, StopAdvanceStart) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/QuietEvents.h"
+#include "common/TempFolder.h"
 #include "common/TestLog.h"
 #include "host/main.h"
 #include "platform/fs/Path.h"
@@ -16,13 +17,12 @@ class HostFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         savedFolder = fsys::CurrentDirectory();
-        char pattern[] = "/tmp/hosttestXXXXXX";
-        folder = mkdtemp(pattern);
+        folder = testfs::MakeTempFolder("hosttest");
         host.ProgramDir = folder;
     }
     void TearDown() override {
         fsys::SetCurrentDirectory(savedFolder);
-        std::filesystem::remove_all(folder);
+        testfs::RemoveTempFolder(folder);
     }
     void Write(const std::string& name, const std::string& bytes) {
         std::filesystem::path file = std::filesystem::path(folder) / name;

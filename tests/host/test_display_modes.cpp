@@ -1,6 +1,8 @@
 // The scripts' display-mode functions against a recording device.
 #include "ClockedHost.h"
 
+#include "common/ExpectHalt.h"
+
 namespace {
 
 class DisplayModes : public ClockedHost {};
@@ -334,7 +336,7 @@ TEST_F(DisplayModes, RendererOptionsFromTheScripts) {
 TEST_F(DisplayModes, ErrorGraphicsModeShowsItsBoxAndEnds) {
     Start();
     setenv("GAME_MESSAGEBOX_ANSWERS", "ok", 1);
-    EXPECT_EXIT(host.ErrorGraphicsMode(), ::testing::ExitedWithCode(0),
+    EXPECT_HALT(host.ErrorGraphicsMode(), 0,
                 "The current graphics mode is not supported. Please adjust the display "
                 "settings and then relaunch the game.");
     unsetenv("GAME_MESSAGEBOX_ANSWERS");

@@ -179,6 +179,10 @@ TEST_F(OnlineHost, AHostThatGoesEndsItsRequestsUnreported) {
     other.reset(); // returns although the server never answers
     MSG msg;
     while (PeekMessage(&msg, true)) DispatchMessage(&msg); // nothing reaches the freed state
+    // The request ended at its first attempt, and neither a reply nor an error was handed on:
+    // every outcome of a request is logged before it goes to the scripts.
+    EXPECT_EQ(server.Connections(), 1u);
+    EXPECT_FALSE(Logged("ERROR !!!"));
 }
 
 TEST_F(OnlineHost, TheCodecs) {

@@ -2,6 +2,7 @@
 // folder.
 #include "DeviceHost.h"
 
+#include "common/ExpectHalt.h"
 #include "platform/audio/Bass.h"
 #include "platform/win/CodePage.h"
 
@@ -152,7 +153,7 @@ TEST_F(HostFixture, QuitGameOpensTheLinksAndEndsAtOnce) {
         quitter.ProgramDir = folder;
         quitter.FormCreate(nullptr);
         quitter.SurveyOpened = c.surveyOpened;
-        EXPECT_EXIT(quitter.QuitGame(), ::testing::ExitedWithCode(0), c.opened);
+        EXPECT_HALT(quitter.QuitGame(), 0, c.opened);
     }
     std::vector<std::string> lines = log.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), " TMainForm.QuitGame"), lines.end());
@@ -160,7 +161,7 @@ TEST_F(HostFixture, QuitGameOpensTheLinksAndEndsAtOnce) {
 
 TEST_F(HostFixture, QuitGameFromTheScriptsSkipsTheEndOfGame) {
     Start("function G_EndGame() io.stderr:write('end') end");
-    EXPECT_EXIT(Eval("QuitGame()"), ::testing::ExitedWithCode(0), "^$");
+    EXPECT_HALT(Eval("QuitGame()"), 0, "^$");
 }
 
 class ErrorAlert : public HostFixture {
@@ -213,15 +214,15 @@ TEST_F(ErrorAlert, TheTextIsShownInTheCodePage) {
 
 TEST_F(ErrorAlert, CancelQuits) {
     setenv("GAME_MESSAGEBOX_ANSWERS", "cancel", 1);
-    EXPECT_EXIT(Eval("ShowErrorAlert({}, {72, 105}, {}, 'again') io.stderr:write('on')"),
-                ::testing::ExitedWithCode(0), "^Error: Hi\n$");
+    EXPECT_HALT(Eval("ShowErrorAlert({}, {72, 105}, {}, 'again') io.stderr:write('on')"), 0,
+                "^Error: Hi\n$");
     EXPECT_TRUE(Logged([](const std::string& line) { return line == " TMainForm.QuitGame"; }));
 }
 
 TEST_F(ErrorAlert, ARetryThatFailsEnds) {
     setenv("GAME_MESSAGEBOX_ANSWERS", "retry", 1);
-    EXPECT_EXIT(Eval("ShowErrorAlert({}, {72, 105}, {}, 'missing') io.stderr:write('on')"),
-                ::testing::ExitedWithCode(0), "^Error: Hi\n$");
+    EXPECT_HALT(Eval("ShowErrorAlert({}, {72, 105}, {}, 'missing') io.stderr:write('on')"), 0,
+                "^Error: Hi\n$");
     EXPECT_TRUE(Logged([](const std::string& line) {
         return line.find("ERROR !!!") != std::string::npos &&
                line.find("nil value") != std::string::npos;

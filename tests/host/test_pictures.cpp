@@ -1,5 +1,6 @@
 #include "HostFixture.h"
 
+#include "common/ExpectHalt.h"
 #include "host/Pictures.h"
 
 namespace {
@@ -113,9 +114,9 @@ TEST_F(HostFixture, DuplicatesOfDuplicates) {
 }
 
 TEST_F(HostFixture, UnreadableBooleanEndsTheStartUp) {
-    EXPECT_EXIT(Start("-- START Textures.lua\n\n{Name=\"a\";Texture=\"t\";PosX=1;PosY=2;Width=3;"
+    EXPECT_HALT(Start("-- START Textures.lua\n\n{Name=\"a\";Texture=\"t\";PosX=1;PosY=2;Width=3;"
                       "Height=4;Rotate=maybe;}\n"),
-                ::testing::ExitedWithCode(0), "");
+                0, "");
     // The error names the line, and the one way out closes the log.
     std::string text = log.Text();
     size_t error = text.find("TMainForm.ParseTextureTable a Boolean cannot be read in line 18: "

@@ -1,3 +1,4 @@
+#include "common/TempFolder.h"
 #include "online/ZipStream.h"
 
 #include "common/TestLog.h"
@@ -17,13 +18,12 @@ class ZipStreamTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved = stdfs::current_path();
-        char pattern[] = "/tmp/zipXXXXXX";
-        folder = mkdtemp(pattern);
+        folder = testfs::MakeTempFolder("zip");
         stdfs::current_path(folder);
     }
     void TearDown() override {
         stdfs::current_path(saved);
-        stdfs::remove_all(folder);
+        testfs::RemoveTempFolder(folder);
     }
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;

@@ -1,6 +1,8 @@
 // The audio library's calls on SDL2_mixer (the dummy output of the headless test runs, and no
 // output at all), and the recording backend.
+#include "common/ExpectHalt.h"
 #include "common/SoundFiles.h"
+#include "common/TempFolder.h"
 #include "platform/audio/Bass.h"
 
 #include <gtest/gtest.h>
@@ -68,14 +70,11 @@ std::string OggFile(long rate, int channels, int frames) {
 
 class Mixer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/audiotestXXXXXX";
-        folder = mkdtemp(pattern);
-    }
+    void SetUp() override { folder = testfs::MakeTempFolder("audiotest"); }
     void TearDown() override {
         BASS_Free();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::filesystem::remove_all(folder);
+        testfs::RemoveTempFolder(folder);
     }
     // Writes the file into the test's folder; its name as the game writes it, with "\".
     std::string Write(const std::string& name, const std::string& bytes) {
@@ -229,14 +228,14 @@ TEST_F(Mixer, EveryWayOutClosesTheOutput) {
     // which runs before this test's earlier one.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::string file = Write("long.wav", soundtest::WavFile(8000, 1, 8, 8000 * 20));
-    EXPECT_EXIT(
+    EXPECT_HALT(
         {
             AddExitHandler([] { std::fprintf(stderr, BASS_Pause() ? "open\n" : "closed\n"); });
             BASS_Init(-1, 44100, 0, nullptr);
             BASS_ChannelPlay(Open(file), true);
             Halt(3);
         },
-        ::testing::ExitedWithCode(3), "^closed\n$");
+        3, "^closed\n$");
 }
 
 TEST(RecordingAudio, RecordsCallsAndFailsWhenTold) {

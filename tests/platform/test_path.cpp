@@ -1,3 +1,4 @@
+#include "common/TempFolder.h"
 #include "platform/fs/Path.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,11 @@ namespace {
 class PathTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pathtestXXXXXX";
-        root = mkdtemp(pattern);
+        root = testfs::MakeTempFolder("pathtest");
         std::filesystem::create_directories(root + "/Data/Sounds");
         std::ofstream(root + "/Data/Sounds/Click.WAV") << "x";
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
+    void TearDown() override { testfs::RemoveTempFolder(root); }
     std::string root;
 };
 
@@ -48,10 +48,14 @@ TEST_F(PathTest, RelativeNamesResolveInTheCurrentFolder) {
 TEST_F(PathTest, WholeFileWritesReplaceAtomically) {
     std::string name = root + "/data/out.txt";
     ASSERT_TRUE(fsys::WriteWholeFile(name, "first"));
+    // A hard link keeps the old file: a write in place would change it too.
+    std::filesystem::create_hard_link(root + "/Data/out.txt", root + "/kept.txt");
     ASSERT_TRUE(fsys::WriteWholeFile(name, std::string("se\0cond", 7)));
     std::string bytes;
     ASSERT_TRUE(fsys::ReadWholeFile(name, bytes));
     EXPECT_EQ(bytes, std::string("se\0cond", 7));
+    ASSERT_TRUE(fsys::ReadWholeFile(root + "/kept.txt", bytes));
+    EXPECT_EQ(bytes, "first");
     EXPECT_EQ(fsys::ListDirectory(root + "/Data", fsys::TEntries::Files),
               (std::vector<std::string>{"out.txt"}));
     EXPECT_FALSE(fsys::WriteWholeFile(root + "/nowhere/x/y.txt", "z"));

@@ -1,3 +1,4 @@
+#include "common/TempFolder.h"
 #include "platform/win/Shell.h"
 
 #include "common/ScopedEnv.h"
@@ -15,11 +16,8 @@ namespace {
 
 class Shell : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/shelltestXXXXXX";
-        folder = mkdtemp(pattern);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void SetUp() override { folder = testfs::MakeTempFolder("shelltest"); }
+    void TearDown() override { testfs::RemoveTempFolder(folder); }
     std::string Read(const std::string& name) const {
         std::ifstream in(folder + "/" + name, std::ios::binary);
         std::stringstream bytes;

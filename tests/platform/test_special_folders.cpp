@@ -1,4 +1,5 @@
 // The user's documents folder from the desktop's user folders.
+#include "common/TempFolder.h"
 #include "platform/win/Shell.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,7 @@ namespace {
 class SpecialFolders : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/foldertestXXXXXX";
-        home = mkdtemp(pattern);
+        home = testfs::MakeTempFolder("foldertest");
         Save("HOME");
         Save("XDG_CONFIG_HOME");
         Save("XDG_DOCUMENTS_DIR");
@@ -30,7 +30,7 @@ protected:
             else
                 unsetenv(name.c_str());
         }
-        std::filesystem::remove_all(home);
+        testfs::RemoveTempFolder(home);
     }
     void Save(const std::string& name) {
         const char* value = std::getenv(name.c_str());

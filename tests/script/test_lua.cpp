@@ -1,3 +1,4 @@
+#include "common/ExpectHalt.h"
 #include "common/TestLog.h"
 #include "script/Lua.h"
 #include "script/MyLua.h"
@@ -243,15 +244,13 @@ TEST_F(Engine, IgnoredAndLoggedFailuresKeepTheStack) {
 
 TEST_F(Engine, FatalEventsEndTheProcessWithCodeZero) {
     Start({"function A_Update() error('u') end", ""});
-    EXPECT_EXIT(lua.Update(1, 2), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(lua.SendEvent("missing", TErrorPolicy::LogAndExit), ::testing::ExitedWithCode(0),
-                "");
-    EXPECT_EXIT(lua.SendEvent("missing", TErrorPolicy::ExitWithoutLog),
-                ::testing::ExitedWithCode(0), "");
+    EXPECT_HALT(lua.Update(1, 2), 0, "");
+    EXPECT_HALT(lua.SendEvent("missing", TErrorPolicy::LogAndExit), 0, "");
+    EXPECT_HALT(lua.SendEvent("missing", TErrorPolicy::ExitWithoutLog), 0, "");
 }
 
 TEST_F(Engine, BundleErrorEndsTheProcess) {
-    EXPECT_EXIT(lua.Start({"x = = 1"}), ::testing::ExitedWithCode(0), "");
+    EXPECT_HALT(lua.Start({"x = = 1"}), 0, "");
 }
 
 TEST(ErrorListing, LinesAroundTheFailingOne) {

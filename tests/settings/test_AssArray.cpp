@@ -1,3 +1,4 @@
+#include "common/TempFolder.h"
 #include "settings/AssArray.h"
 
 #include "core/CUnit.h"
@@ -20,13 +21,10 @@ using Items = std::vector<tAssItem>;
 
 class StoreFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/storetestXXXXXX";
-        folder = mkdtemp(pattern);
-    }
+    void SetUp() override { folder = testfs::MakeTempFolder("storetest"); }
     void TearDown() override {
         SetHostSettings(THostSettings());
-        std::filesystem::remove_all(folder);
+        testfs::RemoveTempFolder(folder);
     }
     std::string Path(const std::string& name) const { return folder + "/" + name; }
     void Write(const std::string& name, const std::string& bytes) const {

@@ -1,3 +1,4 @@
+#include "common/TempFolder.h"
 #include "settings/FileNames.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +29,11 @@ TEST(FileNames, NamesThatLeadOutOfTheirFolderAreRecognised) {
 
 class Folder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/namestestXXXXXX";
-        root = mkdtemp(pattern);
-    }
+    void SetUp() override { root = testfs::MakeTempFolder("namestest"); }
     void TearDown() override {
         std::filesystem::permissions(root + "/History/locked", std::filesystem::perms::owner_all,
                                      error);
-        std::filesystem::remove_all(root);
+        testfs::RemoveTempFolder(root);
     }
     std::string root;
     std::error_code error;
