@@ -1,7 +1,6 @@
 #include "core/KelLogEngine.h"
 #include "core/SFunctions.h"
 #include "host/Clock.h"
-#include "host/Groups.h"
 #include "host/main.h"
 #include "renderer/KelTextureEngine3D.h"
 #include "renderer/Stacks.h"
@@ -21,7 +20,7 @@ uint8_t Low8(int32_t value) {
 
 // A script alpha times the groups' alpha, rounded, 8-bit.
 uint8_t GroupedAlpha(uint8_t alpha) {
-    return Low8(ToInt32(alpha * GroupAlpha));
+    return Low8(ToInt32(alpha * Stacks.GroupAlpha));
 }
 
 // The arguments of DrawPicture: key and value pairs, "rect" taking four values.
@@ -106,7 +105,7 @@ int32_t TMainForm::DrawPicture(lua_State* L) {
         a.Name = TexSurfaces[size_t(source)].Name; // a duplicate draws the picture it copies
     }
 
-    double gx = CurrentScaleX, gy = CurrentScaleY;
+    double gx = Stacks.CurrentScaleX, gy = Stacks.CurrentScaleY;
     if (a.Splash) {
         int32_t t = engine->FindTexture(a.Name);
         // A texture without a size (not loaded) gives no splash scale: no division by 0.
@@ -134,14 +133,15 @@ int32_t TMainForm::DrawPicture(lua_State* L) {
         splash.ScaleX = gx;
         splash.ScaleY = gy;
         splash.CenterX = splash.CenterY = 0;
-        GroupStack.assign(1, splash);
-        CurrentGroup = 0;
+        Stacks.GroupStack.assign(1, splash);
+        Stacks.CurrentGroup = 0;
     }
     const TFloatRect* clip = a.Rect ? &*a.Rect : nullptr;
     engine->Draw(a.Name, GroupedAlpha(a.Alpha), a.X, a.Y, a.Angle * 180 / M_PI, a.ScaleX, a.ScaleY,
-                 a.Color, a.ColorPower, a.OutputMode, clip, CurrentOffsetX, CurrentOffsetY, gx, gy,
-                 a.PivotX, a.PivotY, filter, CurrentCenterX, CurrentCenterY);
-    if (a.Splash) GroupStack.clear();
+                 a.Color, a.ColorPower, a.OutputMode, clip, Stacks.CurrentOffsetX,
+                 Stacks.CurrentOffsetY, gx, gy, a.PivotX, a.PivotY, filter, Stacks.CurrentCenterX,
+                 Stacks.CurrentCenterY);
+    if (a.Splash) Stacks.GroupStack.clear();
 
     if (ShowOverlay) {
         int32_t s = engine->FindSurface(a.Name);
