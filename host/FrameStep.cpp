@@ -30,7 +30,7 @@ std::string Str(int64_t value) {
 
 } // namespace
 
-void TMainForm::AppIdle(CD3DApplication*, bool& Done) {
+void TMainForm::AppIdle(THostFrame*, bool& Done) {
     Done = false;
     ++FrameCounter;
     FpsClock = GameTickCount() - LastPauseLength;

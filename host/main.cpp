@@ -39,7 +39,7 @@ bool EndsWithLua(const std::string& name) {
 TMainForm::TMainForm() = default;
 TMainForm::~TMainForm() = default;
 
-void TMainForm::FormCreate(CD3DApplication*) {
+void TMainForm::FormCreate(THostFrame*) {
     if (!GetTaskbarRect(&TaskbarRect)) TaskbarRect = RECT{};
     SurveyOpened = false;
     SystemCursorShown = 1;
