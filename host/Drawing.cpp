@@ -107,11 +107,10 @@ int32_t TMainForm::DrawPicture(lua_State* L) {
 
     double gx = Stacks.CurrentScaleX, gy = Stacks.CurrentScaleY;
     if (a.Splash) {
-        int32_t t = engine->FindTexture(a.Name);
+        const TTexture* t = engine->TextureAt(engine->FindTexture(a.Name));
         // A texture without a size (not loaded) gives no splash scale: no division by 0.
-        if (t != -1 && engine->Textures[size_t(t)].Width > 0 &&
-            engine->Textures[size_t(t)].Height > 0) {
-            double tw = engine->Textures[size_t(t)].Width, th = engine->Textures[size_t(t)].Height;
+        if (t && t->Width > 0 && t->Height > 0) {
+            double tw = t->Width, th = t->Height;
             if (!engine->FullScreen) {
                 gx = engine->SplashWidth / tw;
                 gy = engine->SplashHeight / th;
@@ -122,7 +121,7 @@ int32_t TMainForm::DrawPicture(lua_State* L) {
                 gx = engine->GameWidth / tw;
                 gy = engine->GameHeight / th;
             }
-        } else if (t != -1) {
+        } else if (t) {
             return 0; // a splash picture whose texture did not load is not drawn
         }
     }
@@ -144,9 +143,8 @@ int32_t TMainForm::DrawPicture(lua_State* L) {
     if (a.Splash) Stacks.GroupStack.clear();
 
     if (ShowOverlay) {
-        int32_t s = engine->FindSurface(a.Name);
-        if (s != -1) {
-            int32_t t = engine->Surfaces[size_t(s)].TextureIndex;
+        if (const TKelSurface* s = engine->SurfaceAt(engine->FindSurface(a.Name))) {
+            int32_t t = s->TextureIndex;
             if (std::find(DrawnTextures.begin(), DrawnTextures.end(), t) == DrawnTextures.end())
                 DrawnTextures.push_back(t);
         }
