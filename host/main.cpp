@@ -37,7 +37,12 @@ bool EndsWithLua(const std::string& name) {
 } // namespace
 
 TMainForm::TMainForm() = default;
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    // Workers still under way stop before the script engine their replies would reach goes,
+    // whatever the order of the members.
+    OnlineRequests.reset();
+    ScriptEngine.reset();
+}
 
 void TMainForm::FormCreate(THostFrame*) {
     if (!GetTaskbarRect(&TaskbarRect)) TaskbarRect = RECT{};

@@ -238,8 +238,8 @@ public:
     int32_t DepostNZip(lua_State* L);
     int32_t GetMD5(lua_State* L);
     int32_t GetDeviceID(lua_State* L);
-    // Background requests still under way when the host goes end unreported: their replies
-    // would reach its freed script engine.
+    // Background requests still under way when the host goes end unreported: the destructor
+    // stops them before it frees the script engine.
     std::shared_ptr<class TOnlineRequests> OnlineRequests;
 
 private:
