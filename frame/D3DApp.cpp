@@ -247,3 +247,15 @@ void CD3DApplication::ToggleWindowMode() {
     AdjustWindowForChange();
     PlaceWindow();
 }
+
+HWND CD3DApplication::Window() const {
+    return m_hWnd;
+}
+
+void CD3DApplication::SetWindowed(bool Windowed) {
+    m_bWindowed = Windowed;
+}
+
+RECT CD3DApplication::WindowBounds() const {
+    return m_rcWindowBounds;
+}

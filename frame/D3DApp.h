@@ -2,13 +2,14 @@
 // step and the pause nesting. It carries every event into the host object.
 #pragma once
 
+#include "host/HostFrame.h"
 #include "platform/win/Win.h"
 
 #include <string>
 
 class TMainForm;
 
-class CD3DApplication {
+class CD3DApplication : public THostFrame {
 public:
     CD3DApplication();                             // creates the host object and links the two
     explicit CD3DApplication(TMainForm* MainForm); // links an existing host object
@@ -41,7 +42,11 @@ public:
     HRESULT Render3DEnvironment();
     HRESULT Cleanup3DEnvironment();
     void PlaceWindow();
-    void ToggleWindowMode();
+    void ToggleWindowMode() override;
+
+    HWND Window() const override;
+    void SetWindowed(bool Windowed) override;
+    RECT WindowBounds() const override;
 
 private:
     void Link(TMainForm* MainForm);

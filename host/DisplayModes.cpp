@@ -1,5 +1,4 @@
 #include "core/KelLogEngine.h"
-#include "frame/D3DApp.h"
 #include "host/Clock.h"
 #include "host/main.h"
 #include "renderer/KelTextureEngine3D.h"
@@ -187,8 +186,8 @@ int32_t TMainForm::EvictManagedResources(lua_State*) {
 
 void TMainForm::ErrorGraphicsMode() {
     if (Frame) {
-        const RECT& r = Frame->m_rcWindowBounds;
-        SetWindowPos(Frame->m_hWnd, HWND_NOTOPMOST, r.left, r.top, r.right - r.left,
+        RECT r = Frame->WindowBounds();
+        SetWindowPos(Frame->Window(), HWND_NOTOPMOST, r.left, r.top, r.right - r.left,
                      r.bottom - r.top, SWP_SHOWWINDOW);
     }
     ShowSystemCursor(true);

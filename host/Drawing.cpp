@@ -1,7 +1,6 @@
 #include "core/KelLogEngine.h"
 #include "core/SFunctions.h"
 #include "host/Clock.h"
-#include "host/Groups.h"
 #include "host/main.h"
 #include "renderer/KelTextureEngine3D.h"
 #include "renderer/Stacks.h"
@@ -21,7 +20,7 @@ uint8_t Low8(int32_t value) {
 
 // A script alpha times the groups' alpha, rounded, 8-bit.
 uint8_t GroupedAlpha(uint8_t alpha) {
-    return Low8(ToInt32(alpha * GroupAlpha));
+    return Low8(ToInt32(alpha * Stacks.GroupAlpha));
 }
 
 // The arguments of DrawPicture: key and value pairs, "rect" taking four values.
@@ -106,13 +105,12 @@ int32_t TMainForm::DrawPicture(lua_State* L) {
         a.Name = TexSurfaces[size_t(source)].Name; // a duplicate draws the picture it copies
     }
 
-    double gx = CurrentScaleX, gy = CurrentScaleY;
+    double gx = Stacks.CurrentScaleX, gy = Stacks.CurrentScaleY;
     if (a.Splash) {
-        int32_t t = engine->FindTexture(a.Name);
+        const TTexture* t = engine->TextureAt(engine->FindTexture(a.Name));
         // A texture without a size (not loaded) gives no splash scale: no division by 0.
-        if (t != -1 && engine->Textures[size_t(t)].Width > 0 &&
-            engine->Textures[size_t(t)].Height > 0) {
-            double tw = engine->Textures[size_t(t)].Width, th = engine->Textures[size_t(t)].Height;
+        if (t && t->Width > 0 && t->Height > 0) {
+            double tw = t->Width, th = t->Height;
             if (!engine->FullScreen) {
                 gx = engine->SplashWidth / tw;
                 gy = engine->SplashHeight / th;
@@ -123,7 +121,7 @@ int32_t TMainForm::DrawPicture(lua_State* L) {
                 gx = engine->GameWidth / tw;
                 gy = engine->GameHeight / th;
             }
-        } else if (t != -1) {
+        } else if (t) {
             return 0; // a splash picture whose texture did not load is not drawn
         }
     }
@@ -134,19 +132,19 @@ int32_t TMainForm::DrawPicture(lua_State* L) {
         splash.ScaleX = gx;
         splash.ScaleY = gy;
         splash.CenterX = splash.CenterY = 0;
-        GroupStack.assign(1, splash);
-        CurrentGroup = 0;
+        Stacks.GroupStack.assign(1, splash);
+        Stacks.CurrentGroup = 0;
     }
     const TFloatRect* clip = a.Rect ? &*a.Rect : nullptr;
     engine->Draw(a.Name, GroupedAlpha(a.Alpha), a.X, a.Y, a.Angle * 180 / M_PI, a.ScaleX, a.ScaleY,
-                 a.Color, a.ColorPower, a.OutputMode, clip, CurrentOffsetX, CurrentOffsetY, gx, gy,
-                 a.PivotX, a.PivotY, filter, CurrentCenterX, CurrentCenterY);
-    if (a.Splash) GroupStack.clear();
+                 a.Color, a.ColorPower, a.OutputMode, clip, Stacks.CurrentOffsetX,
+                 Stacks.CurrentOffsetY, gx, gy, a.PivotX, a.PivotY, filter, Stacks.CurrentCenterX,
+                 Stacks.CurrentCenterY);
+    if (a.Splash) Stacks.GroupStack.clear();
 
     if (ShowOverlay) {
-        int32_t s = engine->FindSurface(a.Name);
-        if (s != -1) {
-            int32_t t = engine->Surfaces[size_t(s)].TextureIndex;
+        if (const TKelSurface* s = engine->SurfaceAt(engine->FindSurface(a.Name))) {
+            int32_t t = s->TextureIndex;
             if (std::find(DrawnTextures.begin(), DrawnTextures.end(), t) == DrawnTextures.end())
                 DrawnTextures.push_back(t);
         }

@@ -30,7 +30,7 @@ std::string Str(int64_t value) {
 
 } // namespace
 
-void TMainForm::AppIdle(CD3DApplication*, bool& Done) {
+void TMainForm::AppIdle(THostFrame*, bool& Done) {
     Done = false;
     ++FrameCounter;
     FpsClock = GameTickCount() - LastPauseLength;
@@ -125,11 +125,9 @@ void TMainForm::DrawOverlay() {
     std::string text;
     uint32_t bytes = 0;
     for (size_t i = 0; i < DrawnTextures.size(); ++i) {
-        int32_t index = DrawnTextures[i];
-        if (index >= 0 && size_t(index) < engine->Textures.size()) {
-            const TTexture& texture = engine->Textures[size_t(index)];
-            text += texture.Name + "[" + Str(texture.Width) + "," + Str(texture.Height) + "] ";
-            bytes += uint32_t(texture.Width) * uint32_t(texture.Height) * 4u;
+        if (const TTexture* texture = engine->TextureAt(DrawnTextures[i])) {
+            text += texture->Name + "[" + Str(texture->Width) + "," + Str(texture->Height) + "] ";
+            bytes += uint32_t(texture->Width) * uint32_t(texture->Height) * 4u;
         }
         if ((i + 1) % 5 == 0) {
             line(text);

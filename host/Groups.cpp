@@ -1,5 +1,3 @@
-#include "host/Groups.h"
-
 #include "host/main.h"
 #include "renderer/KelTextureEngine3D.h"
 #include "renderer/Matrices.h"
@@ -8,17 +6,11 @@
 #include "script/ScriptArgs.h"
 #include <algorithm>
 
-int32_t CurrentGroup = -1;
-double CurrentOffsetX = 0, CurrentOffsetY = 0;
-double CurrentScaleX = 1, CurrentScaleY = 1;
-double CurrentCenterX = -1, CurrentCenterY = -1;
-double GroupAlpha = 1;
-
 namespace {
 
 double ProductOfAlphas() {
     double product = 1;
-    for (const tGroup& group : GroupStack) product *= group.Alpha;
+    for (const tGroup& group : Stacks.GroupStack) product *= group.Alpha;
     return product;
 }
 
@@ -29,6 +21,11 @@ long FirstNamed(const std::vector<Entry>& stack, const std::string& name) {
     return -1;
 }
 
+template <typename Entry> void EraseFirstNamed(std::vector<Entry>& stack, const std::string& name) {
+    long index = FirstNamed(stack, name);
+    if (index >= 0) stack.erase(stack.begin() + index);
+}
+
 // The mouse in the space of a group; a scale of 0 gives 0 (the value serves the overlay).
 double InGroup(double mouse, double offset, double scale) {
     return scale != 0 ? (mouse - offset) / scale : 0;
@@ -37,87 +34,59 @@ double InGroup(double mouse, double offset, double scale) {
 // Each entry's rectangle intersected with those below it; an empty intersection stays as it
 // comes out.
 void ComputeEffectiveRects() {
-    for (size_t i = 0; i < ClipStack.size(); ++i) {
-        const TDoubleRect& own = ClipStack[i].ScreenRect;
+    std::vector<tClipRect>& stack = Stacks.ClipStack;
+    for (size_t i = 0; i < stack.size(); ++i) {
+        const TDoubleRect& own = stack[i].ScreenRect;
         if (i == 0) {
-            ClipStack[i].EffectiveRect = own;
+            stack[i].EffectiveRect = own;
             continue;
         }
-        const TDoubleRect& below = ClipStack[i - 1].EffectiveRect;
-        ClipStack[i].EffectiveRect = {std::max(own.X1, below.X1), std::max(own.Y1, below.Y1),
-                                      std::min(own.X2, below.X2), std::min(own.Y2, below.Y2)};
+        const TDoubleRect& below = stack[i - 1].EffectiveRect;
+        stack[i].EffectiveRect = {std::max(own.X1, below.X1), std::max(own.Y1, below.Y1),
+                                  std::min(own.X2, below.X2), std::min(own.Y2, below.Y2)};
     }
-}
-
-// The open groups' scales and offsets as one matrix, innermost first; centres play no part.
-D3DXMATRIX ClipTransform() {
-    D3DXMATRIX m = Identity();
-    for (auto g = GroupStack.rbegin(); g != GroupStack.rend(); ++g) {
-        if (g->ScaleX != 1 || g->ScaleY != 1) m = Multiply(m, Scaling(g->ScaleX, g->ScaleY));
-        if (g->OffsetX != 0 || g->OffsetY != 0)
-            m = Multiply(m, Translation(g->OffsetX, g->OffsetY));
-    }
-    return m;
 }
 
 } // namespace
 
-void ResetCurrentGroup() {
-    CurrentOffsetX = CurrentOffsetY = 0;
-    CurrentScaleX = CurrentScaleY = 1;
-    CurrentCenterX = CurrentCenterY = -1;
-}
-
 int32_t TMainForm::GroupBegin(lua_State* L) {
-    ResetCurrentGroup();
     int count = lua_gettop(L);
     tGroup group;
     group.Name = ArgString(L, 1);
-    double* values[] = {&CurrentOffsetX, &CurrentOffsetY, &CurrentScaleX, &CurrentScaleY,
-                        &group.Alpha,    &CurrentCenterX, &CurrentCenterY};
+    double* values[] = {&group.OffsetX, &group.OffsetY, &group.ScaleX, &group.ScaleY,
+                        &group.Alpha,   &group.CenterX, &group.CenterY};
     for (int i = 0; i < 7 && i + 2 <= count; ++i) *values[i] = ArgNumber(L, i + 2);
-    group.OffsetX = CurrentOffsetX;
-    group.OffsetY = CurrentOffsetY;
-    group.ScaleX = CurrentScaleX;
-    group.ScaleY = CurrentScaleY;
-    group.CenterX = CurrentCenterX;
-    group.CenterY = CurrentCenterY;
 
-    long index = FirstNamed(GroupStack, group.Name);
+    std::vector<tGroup>& stack = Stacks.GroupStack;
+    long index = FirstNamed(stack, group.Name);
     if (index >= 0) {
-        GroupStack[size_t(index)] = group;
+        stack[size_t(index)] = group;
     } else {
-        GroupStack.push_back(group);
-        index = long(GroupStack.size()) - 1;
+        stack.push_back(group);
+        index = long(stack.size()) - 1;
     }
-    CurrentGroup = int32_t(index);
+    Stacks.MakeCurrent(size_t(index));
 
-    const tGroup& top = GroupStack.back();
+    const tGroup& top = stack.back();
     GroupMouseX = InGroup(PrevMouseX, top.OffsetX, top.ScaleX);
     GroupMouseY = InGroup(PrevMouseY, top.OffsetY, top.ScaleY);
-    GroupAlpha = ProductOfAlphas();
+    Stacks.GroupAlpha = ProductOfAlphas();
     return 0;
 }
 
 int32_t TMainForm::GroupEnd(lua_State* L) {
-    if (CurrentGroup == -1) return 0;
-    long index = FirstNamed(GroupStack, ArgString(L, 1));
-    if (index >= 0) GroupStack.erase(GroupStack.begin() + index);
-    if (GroupStack.empty()) {
-        CurrentGroup = -1;
-        CurrentOffsetX = CurrentOffsetY = 0;
-        CurrentScaleX = CurrentScaleY = 1;
+    if (Stacks.CurrentGroup == -1) return 0;
+    std::vector<tGroup>& stack = Stacks.GroupStack;
+    EraseFirstNamed(stack, ArgString(L, 1));
+    if (stack.empty()) {
+        // The centre stays what it was.
+        Stacks.CurrentGroup = -1;
+        Stacks.CurrentOffsetX = Stacks.CurrentOffsetY = 0;
+        Stacks.CurrentScaleX = Stacks.CurrentScaleY = 1;
     } else {
-        const tGroup& last = GroupStack.back();
-        CurrentGroup = int32_t(GroupStack.size()) - 1;
-        CurrentOffsetX = last.OffsetX;
-        CurrentOffsetY = last.OffsetY;
-        CurrentScaleX = last.ScaleX;
-        CurrentScaleY = last.ScaleY;
-        CurrentCenterX = last.CenterX;
-        CurrentCenterY = last.CenterY;
+        Stacks.MakeCurrent(stack.size() - 1);
     }
-    GroupAlpha = ProductOfAlphas();
+    Stacks.GroupAlpha = ProductOfAlphas();
     return 0;
 }
 
@@ -137,7 +106,8 @@ int32_t TMainForm::ClipRectBegin(lua_State* L) {
     double* values[] = {&arg.X1, &arg.Y1, &arg.X2, &arg.Y2};
     for (int i = 0; i < 4 && i + 2 <= count; ++i) *values[i] = ArgNumber(L, i + 2);
 
-    D3DXMATRIX m = ClipTransform();
+    // Centres play no part.
+    D3DXMATRIX m = Stacks.World(Identity(), false);
     // At least 0, then at most the limit (a negative limit wins).
     auto limit = [](double v, double most) { return std::min(std::max(v, 0.0), most); };
     auto transform = [&](double x, double y, double& outX, double& outY) {
@@ -150,16 +120,14 @@ int32_t TMainForm::ClipRectBegin(lua_State* L) {
     if (!(screen.X1 < screen.X2) || !(screen.Y1 < screen.Y2)) return 0; // empty: ignored
 
     std::string name = ArgString(L, 1);
-    long index = FirstNamed(ClipStack, name);
-    if (index >= 0) ClipStack.erase(ClipStack.begin() + index);
-    ClipStack.push_back({name, screen, arg, {}});
+    EraseFirstNamed(Stacks.ClipStack, name);
+    Stacks.ClipStack.push_back({name, screen, arg, {}});
     ComputeEffectiveRects();
     return 0;
 }
 
 int32_t TMainForm::ClipRectEnd(lua_State* L) {
-    long index = FirstNamed(ClipStack, ArgString(L, 1));
-    if (index >= 0) ClipStack.erase(ClipStack.begin() + index);
+    EraseFirstNamed(Stacks.ClipStack, ArgString(L, 1));
     ComputeEffectiveRects();
     return 0;
 }

@@ -9,9 +9,9 @@
 bool TMainForm::GetAlphaFromSurf(const std::string& Name, int32_t X, int32_t Y, int32_t Radius,
                                  int32_t Threshold) {
     TKelSurfaceEngine3D* engine = SurfaceEngine.get();
-    int32_t i = engine ? engine->FindSurface(Name) : -1;
-    if (i == -1) return false;
-    const TKelSurface& surface = engine->Surfaces[size_t(i)];
+    const TKelSurface* found = engine ? engine->SurfaceAt(engine->FindSurface(Name)) : nullptr;
+    if (!found) return false;
+    const TKelSurface& surface = *found;
     int64_t w = surface.Width, h = surface.Height, r = Radius, x = X, y = Y;
     if (surface.Rotated) {
         x = w - Y;

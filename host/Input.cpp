@@ -43,21 +43,21 @@ void TMainForm::GameCoordinates(int32_t X, int32_t Y, double& GameX, double& Gam
                 : 0;
 }
 
-void TMainForm::FormMouseDown(CD3DApplication*, int32_t Button, TShiftState, int32_t X, int32_t Y) {
+void TMainForm::FormMouseDown(THostFrame*, int32_t Button, TShiftState, int32_t X, int32_t Y) {
     if (Loading) return;
     double x, y;
     GameCoordinates(X, Y, x, y);
     if (ScriptEngine && Button == 0) ScriptEngine->SendMouseDown(x, y, 0, 0);
 }
 
-void TMainForm::FormMouseUp(CD3DApplication*, int32_t Button, TShiftState, int32_t X, int32_t Y) {
+void TMainForm::FormMouseUp(THostFrame*, int32_t Button, TShiftState, int32_t X, int32_t Y) {
     if (Loading) return;
     double x, y;
     GameCoordinates(X, Y, x, y);
     if (ScriptEngine && Button == 0) ScriptEngine->SendMouseUp(x, y, 0, 0);
 }
 
-void TMainForm::FormMouseMove(CD3DApplication*, TShiftState, int32_t X, int32_t Y) {
+void TMainForm::FormMouseMove(THostFrame*, TShiftState, int32_t X, int32_t Y) {
     if (!ScriptEngine) return;
     double x, y;
     GameCoordinates(X, Y, x, y);
@@ -66,22 +66,22 @@ void TMainForm::FormMouseMove(CD3DApplication*, TShiftState, int32_t X, int32_t 
     PrevMouseY = y;
 }
 
-void TMainForm::FormMouseWheel(CD3DApplication*, TShiftState, int32_t WheelValue, int32_t Y) {
+void TMainForm::FormMouseWheel(THostFrame*, TShiftState, int32_t WheelValue, int32_t Y) {
     if (ScriptEngine) ScriptEngine->SendMouseWhell(WheelValue, Y);
 }
 
-void TMainForm::FormKeyDown(CD3DApplication*, uint16_t Key, TShiftState, char16_t Char) {
+void TMainForm::FormKeyDown(THostFrame*, uint16_t Key, TShiftState, char16_t Char) {
     if (ScriptEngine) ScriptEngine->SendKeyDown(Key, uint16_t(Char));
     if (!DebugMode) return;
     if (Char == u'F' || Char == u'f') ShowOverlay = !ShowOverlay;
     if (Char == u'G' || Char == u'g') SaveCurrentSurfaces(ScriptEngine ? ScriptEngine->L : nullptr);
 }
 
-void TMainForm::FormKeyPress(CD3DApplication*, char& Key) {
+void TMainForm::FormKeyPress(THostFrame*, char& Key) {
     if (ScriptEngine) ScriptEngine->SendKeyPress(Key);
 }
 
-void TMainForm::FormKeyUp(CD3DApplication*, uint16_t& Key, TShiftState) {
+void TMainForm::FormKeyUp(THostFrame*, uint16_t& Key, TShiftState) {
     if (ScriptEngine) ScriptEngine->SendKeyUp(Key);
 }
 

@@ -1,7 +1,6 @@
 // The game's pause on focus loss, the scripts' way out and their fatal-error box, and two
 // small services: the documents folder and a stored caption.
 #include "core/KelLogEngine.h"
-#include "frame/D3DApp.h"
 #include "host/Clock.h"
 #include "host/main.h"
 #include "platform/audio/Bass.h"
@@ -98,6 +97,6 @@ int32_t TMainForm::SetFormCaption(lua_State* L) {
 
 std::string TMainForm::GetMyDoc() {
     std::string path;
-    SHGetSpecialFolderPath(Frame ? Frame->m_hWnd : nullptr, path, CSIDL_PERSONAL);
+    SHGetSpecialFolderPath(Frame ? Frame->Window() : nullptr, path, CSIDL_PERSONAL);
     return path;
 }

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 
 namespace {
 
@@ -247,29 +246,12 @@ int32_t TMainForm::ReLoadSplash(lua_State*) {
 int32_t TMainForm::LoadAllTextures(lua_State*) {
     TKelSurfaceEngine3D* engine = SurfaceEngine.get();
     if (!engine) return 0;
-    std::vector<TTexture> previous = std::move(engine->Textures);
-    engine->Textures.clear();
-    engine->TextureHash = TKelHash();
     std::string folder = ProgramDir + "/Textures";
+    std::vector<std::string> names;
     if (fsys::DirectoryExists(folder))
-        for (const std::string& name : GameNames(fsys::ListDirectory(folder, fsys::TEntries::Both),
-                                                 "TMainForm.LoadAllTextures"))
-            engine->AddTexture(name);
-    // Surfaces keep the records they were made on, texture and bytes included, after the
-    // new list; a name the folder does not hold finds its record again.
-    std::map<int32_t, int32_t> kept;
-    for (TKelSurface& surface : engine->Surfaces) {
-        if (surface.TextureIndex < 0 || size_t(surface.TextureIndex) >= previous.size()) continue;
-        auto [entry, first] =
-            kept.try_emplace(surface.TextureIndex, int32_t(engine->Textures.size()));
-        if (first) {
-            TTexture& texture = previous[size_t(surface.TextureIndex)];
-            if (engine->FindTexture(texture.Name) == -1)
-                engine->TextureHash.SetValue(texture.Name, entry->second);
-            engine->Textures.push_back(std::move(texture));
-        }
-        surface.TextureIndex = entry->second;
-    }
+        names = GameNames(fsys::ListDirectory(folder, fsys::TEntries::Both),
+                          "TMainForm.LoadAllTextures");
+    engine->ReplaceTextures(names);
     return 0;
 }
 
@@ -287,15 +269,9 @@ int32_t TMainForm::SaveCurrentSurfaces(lua_State*) {
     for (const tTexSurface* entry : loaded) {
         if (std::find(textures.begin(), textures.end(), entry->Texture) != textures.end()) continue;
         std::string line = entry->Texture;
-        TKelSurfaceEngine3D* engine = SurfaceEngine.get();
-        if (engine) {
-            for (const TKelSurface& surface : engine->Surfaces) {
-                if (surface.TextureName != entry->Texture) continue;
-                if (const TTexture* t = engine->TextureOf(surface))
-                    line += "  " + std::to_string(t->Width) + "x" + std::to_string(t->Height);
-                break;
-            }
-        }
+        if (const TTexture* t =
+                SurfaceEngine ? SurfaceEngine->TextureUnder(entry->Texture) : nullptr)
+            line += "  " + std::to_string(t->Width) + "x" + std::to_string(t->Height);
         textures.push_back(line);
     }
     lines.insert(lines.end(), textures.begin(), textures.end());

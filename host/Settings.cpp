@@ -2,7 +2,6 @@
 #include "core/Base.h"
 #include "core/KelLogEngine.h"
 #include "core/SFunctions.h"
-#include "frame/D3DApp.h"
 #include "host/main.h"
 #include "platform/fs/Path.h"
 #include "platform/win/Shell.h"
@@ -112,7 +111,7 @@ int32_t TMainForm::CreateAppDataFolder(lua_State* L) {
     LoadGameParams(*this);
     LoadProfile(*this);
     if (lua_gettop(L) >= 2) {
-        HWND window = Frame ? Frame->m_hWnd : nullptr;
+        HWND window = Frame ? Frame->Window() : nullptr;
         if (!GameTitleText.empty())
             SetWindowTextW(window, GameTitleText);
         else
@@ -171,7 +170,7 @@ int32_t TMainForm::SetParamsToCode(lua_State* L) {
     std::string fullscreen = ExtractParamValue("fullscreen", lower);
     if (!fullscreen.empty()) {
         FullScreenMode = fullscreen == "true" ? 1 : 0;
-        if (Frame) Frame->m_bWindowed = FullScreenMode == 0;
+        if (Frame) Frame->SetWindowed(FullScreenMode == 0);
     }
 
     std::string cursor = ExtractParamValue("customcursor", lower);

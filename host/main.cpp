@@ -8,10 +8,10 @@
 #include "core/Random.h"
 #include "core/SFunctions.h"
 #include "host/Clock.h"
-#include "host/Groups.h"
 #include "platform/fs/Path.h"
 #include "platform/win/CodePage.h"
 #include "renderer/KelTextureEngine3D.h"
+#include "renderer/Stacks.h"
 #include "script/MyLua.h"
 
 #include <algorithm>
@@ -37,9 +37,14 @@ bool EndsWithLua(const std::string& name) {
 } // namespace
 
 TMainForm::TMainForm() = default;
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    // Workers still under way stop before the script engine their replies would reach goes,
+    // whatever the order of the members.
+    OnlineRequests.reset();
+    ScriptEngine.reset();
+}
 
-void TMainForm::FormCreate(CD3DApplication*) {
+void TMainForm::FormCreate(THostFrame*) {
     if (!GetTaskbarRect(&TaskbarRect)) TaskbarRect = RECT{};
     SurveyOpened = false;
     SystemCursorShown = 1;
@@ -52,8 +57,8 @@ void TMainForm::FormCreate(CD3DApplication*) {
     ShowOverlay = false;
     BaseTick = GetTickCount();
     LoadingStartTick = 0;
-    CurrentGroup = -1;
-    ResetCurrentGroup();
+    Stacks.CurrentGroup = -1;
+    Stacks.ResetCurrentGroup();
     FullScreenMode = StartFullScreen;
     ShowSystemCursor(true);
     ShowSystemCursor(false);
@@ -74,8 +79,8 @@ void TMainForm::FormCreate(CD3DApplication*) {
 
 void TMainForm::CreateResources_Testing() {
     base::SetDecimalSeparator();
-    ResetCurrentGroup();
-    GroupAlpha = 1;
+    Stacks.ResetCurrentGroup();
+    Stacks.GroupAlpha = 1;
 
     std::string previous = fsys::CurrentDirectory();
     fsys::SetCurrentDirectory(ProgramDir);

@@ -2,6 +2,7 @@
 // scripts' library; it owns the renderer, the script engine and the settings stores.
 #pragma once
 
+#include "host/HostFrame.h"
 #include "host/Pictures.h"
 #include "platform/win/Win.h"
 #include "script/Lua.h"
@@ -15,7 +16,6 @@
 #include <unordered_map>
 #include <vector>
 
-class CD3DApplication;
 class TKelSurfaceEngine3D;
 class TMyLua;
 
@@ -34,7 +34,7 @@ public:
     ~TMainForm() override;
 
     // Links and folders.
-    CD3DApplication* Frame = nullptr;
+    THostFrame* Frame = nullptr;
     HWND WindowHandle = nullptr;
     std::unique_ptr<TKelSurfaceEngine3D> SurfaceEngine;
     std::unique_ptr<TMyLua> ScriptEngine;
@@ -82,7 +82,7 @@ public:
     bool SurveyOpened = false;
 
     // Start-up and end.
-    virtual void FormCreate(CD3DApplication* Sender);
+    virtual void FormCreate(THostFrame* Sender);
     virtual void CreateResources_Testing();
     virtual void SaveGameBeforeGame();
     virtual void OpenUrlByString(const std::string& Path);
@@ -95,7 +95,7 @@ public:
     int32_t DublicateSurface(lua_State* L);
 
     // Frame step.
-    virtual void AppIdle(CD3DApplication* Sender, bool& Done);
+    virtual void AppIdle(THostFrame* Sender, bool& Done);
     void Draw();
     int32_t LoadingTrue(lua_State* L);
     int32_t LoadingFalse(lua_State* L);
@@ -154,17 +154,16 @@ public:
     void ShowSystemCursor(bool Show);
 
     // Input and focus.
-    virtual void FormMouseMove(CD3DApplication* Sender, TShiftState Shift, int32_t X, int32_t Y);
-    virtual void FormMouseDown(CD3DApplication* Sender, int32_t Button, TShiftState Shift,
-                               int32_t X, int32_t Y);
-    virtual void FormMouseUp(CD3DApplication* Sender, int32_t Button, TShiftState Shift, int32_t X,
+    virtual void FormMouseMove(THostFrame* Sender, TShiftState Shift, int32_t X, int32_t Y);
+    virtual void FormMouseDown(THostFrame* Sender, int32_t Button, TShiftState Shift, int32_t X,
+                               int32_t Y);
+    virtual void FormMouseUp(THostFrame* Sender, int32_t Button, TShiftState Shift, int32_t X,
                              int32_t Y);
-    virtual void FormMouseWheel(CD3DApplication* Sender, TShiftState Shift, int32_t WheelValue,
+    virtual void FormMouseWheel(THostFrame* Sender, TShiftState Shift, int32_t WheelValue,
                                 int32_t Y);
-    virtual void FormKeyDown(CD3DApplication* Sender, uint16_t Key, TShiftState Shift,
-                             char16_t Char);
-    void FormKeyPress(CD3DApplication* Sender, char& Key);
-    void FormKeyUp(CD3DApplication* Sender, uint16_t& Key, TShiftState Shift);
+    virtual void FormKeyDown(THostFrame* Sender, uint16_t Key, TShiftState Shift, char16_t Char);
+    void FormKeyPress(THostFrame* Sender, char& Key);
+    void FormKeyUp(THostFrame* Sender, uint16_t& Key, TShiftState Shift);
     int32_t SetoffsetXY(lua_State* L);
     int32_t SetCursor(lua_State* L);
     virtual void WOptions_OK_MouseUp_fromCode();
@@ -239,8 +238,8 @@ public:
     int32_t DepostNZip(lua_State* L);
     int32_t GetMD5(lua_State* L);
     int32_t GetDeviceID(lua_State* L);
-    // Background requests still under way when the host goes end unreported: their replies
-    // would reach its freed script engine.
+    // Background requests still under way when the host goes end unreported: the destructor
+    // stops them before it frees the script engine.
     std::shared_ptr<class TOnlineRequests> OnlineRequests;
 
 private:

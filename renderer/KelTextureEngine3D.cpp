@@ -2,6 +2,7 @@
 
 #include "core/KelLogEngine.h"
 #include "platform/d3d9/DDraw.h"
+#include "platform/d3d9/Errors.h"
 #include "renderer/Matrices.h"
 
 #include <cmath>
@@ -45,6 +46,10 @@ TKelSurfaceEngine3D::TKelSurfaceEngine3D(int32_t, int32_t, bool FullScreen, int3
     : OverrideWidth(OverrideWidth), OverrideHeight(OverrideHeight), WindowedWidth(WindowedWidth),
       WindowedHeight(WindowedHeight), FullScreen(FullScreen), DataPath(DataPath) {
     D3DXSetWarningHandler([](const std::string& Text) { LogEngine->AddWarning(Text); });
+    // What the device loses without a result code reaches the log.
+    d3d9::SetErrorSink([](const std::string& text) {
+        if (LogEngine) LogEngine->AddError(text);
+    });
     if (OverrideWidth != 0 && OverrideHeight != 0) {
         this->WindowedWidth = OverrideWidth;
         this->WindowedHeight = OverrideHeight;

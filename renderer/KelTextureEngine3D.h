@@ -134,6 +134,14 @@ public:
 
     // The texture record a surface is made on; null when its index is outside the list.
     TTexture* TextureOf(const TKelSurface& Surface);
+    // Records by index; null outside the lists.
+    const TTexture* TextureAt(int32_t Index) const;
+    const TKelSurface* SurfaceAt(int32_t Index) const;
+    // The texture record of the first surface made on the texture of that name, or null.
+    const TTexture* TextureUnder(const std::string& TextureName) const;
+    // The texture list anew from the files of a folder; surfaces keep the records they were
+    // made on, texture and bytes included, after the new list.
+    void ReplaceTextures(const std::vector<std::string>& Names);
     // The size of a record's texture object at level 0; false when it has none.
     static bool LevelSize(const TTexture& Texture, int32_t& Width, int32_t& Height);
 

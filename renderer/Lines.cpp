@@ -25,25 +25,11 @@ std::string LineKey(uint8_t alpha, int32_t color, double x1, double y1, double x
     return std::string(bytes, sizeof bytes);
 }
 
-// The groups, innermost first; lines and rectangles scale about a group's centre.
-D3DXMATRIX LineWorld() {
-    D3DXMATRIX m = FlatIdentity();
-    for (auto g = GroupStack.rbegin(); g != GroupStack.rend(); ++g) {
-        bool centred = g->CenterX != -1 || g->CenterY != -1;
-        if (centred) m = Multiply(m, Translation(-g->CenterX, -g->CenterY));
-        if (g->ScaleX != 1 || g->ScaleY != 1) m = Multiply(m, Scaling(g->ScaleX, g->ScaleY));
-        if (centred) m = Multiply(m, Translation(g->CenterX, g->CenterY));
-        if (g->OffsetX != 0 || g->OffsetY != 0)
-            m = Multiply(m, Translation(g->OffsetX, g->OffsetY));
-    }
-    return m;
-}
-
 } // namespace
 
 void TKelSurfaceEngine3D::SetClipScissor() {
-    if (ClipStack.empty()) return;
-    const TDoubleRect& r = ClipStack.back().EffectiveRect;
+    if (Stacks.ClipStack.empty()) return;
+    const TDoubleRect& r = Stacks.ClipStack.back().EffectiveRect;
     RECT scissor{RoundToInt(r.X1), RoundToInt(r.Y1), RoundToInt(r.X2), RoundToInt(r.Y2)};
     g_pd3dDevice->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
     g_pd3dDevice->SetScissorRect(&scissor);
@@ -64,7 +50,8 @@ void TKelSurfaceEngine3D::DrawLine(uint8_t Alpha, int32_t Color, double X1, doub
     if (index != -1) {
         TLine& line = Lines[size_t(index)];
         line.LastUse = ++lineUses_;
-        D3DXMATRIX world = LineWorld();
+        // Lines and rectangles scale about a group's centre.
+        D3DXMATRIX world = Stacks.World(FlatIdentity(), true);
         g_pd3dDevice->SetTransform(D3DTS_WORLD, &world);
         g_pd3dDevice->SetTexture(0, nullptr);
         g_pd3dDevice->SetStreamSource(0, line.VB.get(), 0, sizeof(TVertex));

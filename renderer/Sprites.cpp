@@ -83,15 +83,8 @@ void TKelSurfaceEngine3D::DrawSurface(TKelSurface& Surface, int32_t Color, doubl
         }
         if (ScaleX != 1 || ScaleY != 1) m = Multiply(m, Scaling(ScaleX, ScaleY));
         m = Multiply(m, Translation(px, py));
-        m = Multiply(m, Translation(X, Y));
-        for (auto g = GroupStack.rbegin(); g != GroupStack.rend(); ++g) {
-            if (g->ScaleX != 1 || g->ScaleY != 1) {
-                m = Multiply(m, Scaling(g->ScaleX, g->ScaleY));
-                Filter = true;
-            }
-            if (g->OffsetX != 0 || g->OffsetY != 0)
-                m = Multiply(m, Translation(g->OffsetX, g->OffsetY));
-        }
+        m = Stacks.World(Multiply(m, Translation(X, Y)), false);
+        if (Stacks.Scales()) Filter = true;
 
         device->SetTransform(D3DTS_WORLD, &m);
         device->SetTexture(0, TextureOf(Surface)->Texture.get());

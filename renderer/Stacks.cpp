@@ -1,5 +1,49 @@
 #include "renderer/Stacks.h"
 
+#include "renderer/Matrices.h"
+
+#include <algorithm>
+
 // Defined beside the renderer that reads them, so that it links without the host.
-std::vector<tGroup> GroupStack;
-std::vector<tClipRect> ClipStack;
+TStacks Stacks;
+
+namespace {
+
+bool Scaled(const tGroup& g) {
+    return g.ScaleX != 1 || g.ScaleY != 1;
+}
+
+} // namespace
+
+void TStacks::ResetCurrentGroup() {
+    CurrentOffsetX = CurrentOffsetY = 0;
+    CurrentScaleX = CurrentScaleY = 1;
+    CurrentCenterX = CurrentCenterY = -1;
+}
+
+void TStacks::MakeCurrent(size_t index) {
+    const tGroup& g = GroupStack[index];
+    CurrentGroup = int32_t(index);
+    CurrentOffsetX = g.OffsetX;
+    CurrentOffsetY = g.OffsetY;
+    CurrentScaleX = g.ScaleX;
+    CurrentScaleY = g.ScaleY;
+    CurrentCenterX = g.CenterX;
+    CurrentCenterY = g.CenterY;
+}
+
+D3DXMATRIX TStacks::World(D3DXMATRIX m, bool aboutCentre) const {
+    for (auto g = GroupStack.rbegin(); g != GroupStack.rend(); ++g) {
+        bool centred = aboutCentre && (g->CenterX != -1 || g->CenterY != -1);
+        if (centred) m = Multiply(m, Translation(-g->CenterX, -g->CenterY));
+        if (Scaled(*g)) m = Multiply(m, Scaling(g->ScaleX, g->ScaleY));
+        if (centred) m = Multiply(m, Translation(g->CenterX, g->CenterY));
+        if (g->OffsetX != 0 || g->OffsetY != 0)
+            m = Multiply(m, Translation(g->OffsetX, g->OffsetY));
+    }
+    return m;
+}
+
+bool TStacks::Scales() const {
+    return std::any_of(GroupStack.begin(), GroupStack.end(), Scaled);
+}

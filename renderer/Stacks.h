@@ -1,6 +1,9 @@
 // The group and clip stacks: filled by the host's script functions, read by every draw.
 #pragma once
 
+#include "platform/d3dx/D3DX9.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,26 @@ struct tClipRect {
     TDoubleRect EffectiveRect;
 };
 
-// Index 0 is the outermost group; the last clip rectangle is the top.
-extern std::vector<tGroup> GroupStack;
-extern std::vector<tClipRect> ClipStack;
+// Both stacks, the current group and the groups' product of alphas. The current values are
+// the host's to keep: the splash draw replaces the stack under them.
+struct TStacks {
+    std::vector<tGroup> GroupStack;   // index 0 is the outermost group
+    std::vector<tClipRect> ClipStack; // the last entry is the top
+    int32_t CurrentGroup = -1;        // the group last begun or uncovered; -1 when none
+    double CurrentOffsetX = 0, CurrentOffsetY = 0;
+    double CurrentScaleX = 1, CurrentScaleY = 1;
+    double CurrentCenterX = -1, CurrentCenterY = -1;
+    double GroupAlpha = 1;
+
+    // The current-group values back to no group: offset (0, 0), scale (1, 1), centre (-1, -1).
+    void ResetCurrentGroup();
+    // The entry at index becomes the current group, its values the current ones.
+    void MakeCurrent(size_t index);
+    // m followed by the open groups, innermost first, each scaling when its scale is not 1
+    // and then offsetting; aboutCentre scales a group with a centre about that centre.
+    D3DXMATRIX World(D3DXMATRIX m, bool aboutCentre) const;
+    // Whether an open group scales.
+    bool Scales() const;
+};
+
+extern TStacks Stacks;

@@ -3,6 +3,8 @@
 #include "core/KelLogEngine.h"
 #include "platform/fs/Path.h"
 
+#include <map>
+
 namespace {
 
 const char* const kTextures = "Textures\\";
@@ -126,8 +128,40 @@ void TKelSurfaceEngine3D::CreateSufaceFromTexture(const std::string& SurfaceName
 }
 
 TTexture* TKelSurfaceEngine3D::TextureOf(const TKelSurface& Surface) {
-    int32_t t = Surface.TextureIndex;
-    return t >= 0 && size_t(t) < Textures.size() ? &Textures[size_t(t)] : nullptr;
+    return const_cast<TTexture*>(TextureAt(Surface.TextureIndex));
+}
+
+const TTexture* TKelSurfaceEngine3D::TextureAt(int32_t Index) const {
+    return Index >= 0 && size_t(Index) < Textures.size() ? &Textures[size_t(Index)] : nullptr;
+}
+
+const TKelSurface* TKelSurfaceEngine3D::SurfaceAt(int32_t Index) const {
+    return Index >= 0 && size_t(Index) < Surfaces.size() ? &Surfaces[size_t(Index)] : nullptr;
+}
+
+const TTexture* TKelSurfaceEngine3D::TextureUnder(const std::string& TextureName) const {
+    for (const TKelSurface& surface : Surfaces)
+        if (surface.TextureName == TextureName) return TextureAt(surface.TextureIndex);
+    return nullptr;
+}
+
+void TKelSurfaceEngine3D::ReplaceTextures(const std::vector<std::string>& Names) {
+    std::vector<TTexture> previous = std::move(Textures);
+    Textures.clear();
+    TextureHash = TKelHash();
+    for (const std::string& name : Names) AddTexture(name);
+    // A name the folder does not hold finds its record again.
+    std::map<int32_t, int32_t> kept;
+    for (TKelSurface& surface : Surfaces) {
+        if (surface.TextureIndex < 0 || size_t(surface.TextureIndex) >= previous.size()) continue;
+        auto [entry, first] = kept.try_emplace(surface.TextureIndex, int32_t(Textures.size()));
+        if (first) {
+            TTexture& texture = previous[size_t(surface.TextureIndex)];
+            if (FindTexture(texture.Name) == -1) TextureHash.SetValue(texture.Name, entry->second);
+            Textures.push_back(std::move(texture));
+        }
+        surface.TextureIndex = entry->second;
+    }
 }
 
 bool TKelSurfaceEngine3D::LevelSize(const TTexture& Texture, int32_t& Width, int32_t& Height) {

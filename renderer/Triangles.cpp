@@ -5,17 +5,6 @@
 
 namespace {
 
-// The groups, innermost first; triangles scale about the origin.
-D3DXMATRIX TriangleWorld() {
-    D3DXMATRIX m = FlatIdentity();
-    for (auto g = GroupStack.rbegin(); g != GroupStack.rend(); ++g) {
-        if (g->ScaleX != 1 || g->ScaleY != 1) m = Multiply(m, Scaling(g->ScaleX, g->ScaleY));
-        if (g->OffsetX != 0 || g->OffsetY != 0)
-            m = Multiply(m, Translation(g->OffsetX, g->OffsetY));
-    }
-    return m;
-}
-
 uint32_t VertexColor(uint8_t alpha, int32_t color) {
     return uint32_t(alpha) << 24 | (uint32_t(color) & 0xFFFFFF);
 }
@@ -95,7 +84,8 @@ void TKelSurfaceEngine3D::DrawTriangle(uint8_t Alpha1, int32_t Color1, double X1
                    SurfaceName, U1, V1, U2, V2, U3, V3);
     bool textured = !SurfaceName.empty();
     if (!Triangles.empty()) {
-        D3DXMATRIX world = TriangleWorld();
+        // Triangles scale about the origin.
+        D3DXMATRIX world = Stacks.World(FlatIdentity(), false);
         device->SetTransform(D3DTS_WORLD, &world);
         // A name that names no surface binds no texture, like the empty name.
         IDirect3DTexture9* texture = nullptr;

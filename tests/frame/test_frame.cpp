@@ -99,7 +99,7 @@ TEST(CommandLine, IntegerRange) {
 class RecordingHost : public TMainForm {
 public:
     std::vector<std::string> calls;
-    void AppIdle(CD3DApplication*, bool&) override { calls.push_back("AppIdle"); }
+    void AppIdle(THostFrame*, bool&) override { calls.push_back("AppIdle"); }
     std::function<void()> onChangeResolution;
     void Call_A_ChangeResolution() override {
         calls.push_back("A_ChangeResolution");
@@ -108,18 +108,17 @@ public:
     void ChangeWindowMode() override { calls.push_back("ChangeWindowMode"); }
     void Pause() override { calls.push_back("Pause"); }
     void RePause() override { calls.push_back("RePause"); }
-    void FormKeyDown(CD3DApplication*, uint16_t Key, TShiftState, char16_t Char) override {
+    void FormKeyDown(THostFrame*, uint16_t Key, TShiftState, char16_t Char) override {
         calls.push_back("Key " + std::to_string(Key) + " " + std::to_string(int(Char)));
     }
-    void FormMouseDown(CD3DApplication*, int32_t Button, TShiftState, int32_t X,
-                       int32_t Y) override {
+    void FormMouseDown(THostFrame*, int32_t Button, TShiftState, int32_t X, int32_t Y) override {
         calls.push_back("Down " + std::to_string(Button) + " " + std::to_string(X) + "," +
                         std::to_string(Y));
     }
-    void FormMouseUp(CD3DApplication*, int32_t Button, TShiftState, int32_t, int32_t) override {
+    void FormMouseUp(THostFrame*, int32_t Button, TShiftState, int32_t, int32_t) override {
         calls.push_back("Up " + std::to_string(Button));
     }
-    void FormMouseWheel(CD3DApplication*, TShiftState, int32_t WheelValue, int32_t) override {
+    void FormMouseWheel(THostFrame*, TShiftState, int32_t WheelValue, int32_t) override {
         calls.push_back("Wheel " + std::to_string(WheelValue));
     }
     void WOptions_OK_MouseUp_fromCode() override { calls.push_back("AltEnter"); }

@@ -4,7 +4,6 @@
 
 #include "DeviceHost.h"
 
-#include "host/Groups.h"
 #include "renderer/Stacks.h"
 
 class DrawingFixture : public DeviceHost {
@@ -13,12 +12,10 @@ protected:
 
     void SetUp() override {
         DeviceHost::SetUp();
-        GroupStack.clear();
-        ClipStack.clear();
+        Stacks = TStacks();
     }
     void TearDown() override {
-        GroupStack.clear();
-        ClipStack.clear();
+        Stacks = TStacks();
         DeviceHost::TearDown();
     }
     // A surface of the renderer, made as resource loading makes them.

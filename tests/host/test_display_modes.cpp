@@ -333,6 +333,29 @@ TEST_F(DisplayModes, RendererOptionsFromTheScripts) {
     EXPECT_EQ(recording->Count("EvictManagedResources"), 1u);
 }
 
+// A frame that records what the host asks of it.
+class RecordingFrame : public THostFrame {
+public:
+    std::vector<std::string> calls;
+    HWND Window() const override { return nullptr; }
+    void SetWindowed(bool Windowed) override {
+        calls.push_back(Windowed ? "windowed" : "full screen");
+    }
+    RECT WindowBounds() const override { return RECT{}; }
+    void ToggleWindowMode() override { calls.push_back("toggle"); }
+};
+
+TEST_F(DisplayModes, TheModeSwitchAndTheWindowedFlagGoToTheFrame) {
+    Start();
+    RecordingFrame frame;
+    host.Frame = &frame;
+    Eval("AppChangeWindowMode()");
+    Eval("SetParamsToCode('fullscreen=true;')");
+    Eval("SetParamsToCode('fullscreen=false;')");
+    host.Frame = nullptr;
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{"toggle", "full screen", "windowed"}));
+}
+
 TEST_F(DisplayModes, ErrorGraphicsModeShowsItsBoxAndEnds) {
     Start();
     setenv("GAME_MESSAGEBOX_ANSWERS", "ok", 1);

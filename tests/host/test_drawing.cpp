@@ -210,19 +210,19 @@ TEST_F(Drawing, SplashPicturesFillTheScreenAndCloseEveryGroup) {
         EXPECT_FLOAT_EQ(last.x, float(255.5 * c.scale)) << c.scale;
         EXPECT_FLOAT_EQ(last.y, float(191.5 * c.scale)) << c.scale;
         EXPECT_EQ(SurfaceNamed("splash.png").GroupScaleY, c.scale);
-        EXPECT_TRUE(GroupStack.empty());
-        EXPECT_EQ(CurrentGroup, 0);
+        EXPECT_TRUE(Stacks.GroupStack.empty());
+        EXPECT_EQ(Stacks.CurrentGroup, 0);
     }
     // The groups' alpha, taken before the groups were closed, applies and stays.
     std::vector<Snapshot> draws = DrawsOf("GroupBegin('a', 0, 0, 1, 1, 0.5) "
                                           "DrawPicture('src', 'splash.png', 'splash', true)");
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].vertices.at(0).color >> 24, 128u);
-    EXPECT_TRUE(GroupStack.empty());
-    EXPECT_EQ(GroupAlpha, 0.5);
+    EXPECT_TRUE(Stacks.GroupStack.empty());
+    EXPECT_EQ(Stacks.GroupAlpha, 0.5);
     // A splash picture whose texture did not load is not drawn, and changes no group.
     EXPECT_TRUE(DrawsOf("GroupBegin('a') DrawPicture('src', 'lost.png', 'splash', true)").empty());
-    EXPECT_EQ(GroupStack.size(), 1u);
+    EXPECT_EQ(Stacks.GroupStack.size(), 1u);
 }
 
 TEST_F(Drawing, OverlayNotesEveryTextureOnce) {

@@ -26,8 +26,7 @@ protected:
         device->BeginScene();
     }
     void TearDown() override {
-        GroupStack.clear();
-        ClipStack.clear();
+        Stacks = TStacks();
         fsys::SetCurrentDirectory(saved_);
     }
 

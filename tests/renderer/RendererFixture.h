@@ -34,8 +34,7 @@ protected:
     void TearDown() override {
         engine.reset();
         SetDirect3DFactory({});
-        GroupStack.clear();
-        ClipStack.clear();
+        Stacks = TStacks();
         fsys::SetCurrentDirectory(savedFolder_);
     }
 

@@ -1,5 +1,6 @@
 // Device creation and re-creation, the display-mode search and the projection.
 #include "RendererFixture.h"
+#include "platform/d3d9/Errors.h"
 
 #include "common/Screen.h"
 
@@ -378,6 +379,12 @@ TEST(Renderer, FormatNames) {
     EXPECT_EQ(TKelSurfaceEngine3D::D3DFormatToString(D3DFMT_D16_LOCKABLE), "D3DFMT_D16_LOCKABLE");
     EXPECT_EQ(TKelSurfaceEngine3D::D3DFormatToString(32), "");
     EXPECT_EQ(TKelSurfaceEngine3D::D3DFormatToString(81), "");
+}
+
+TEST_F(RendererTest, DeviceLayerErrorsReachTheLogAsErrors) {
+    Make(false);
+    d3d9::ReportError("GL stream buffer out of memory: a batch of draws is lost");
+    EXPECT_TRUE(Logged(".ERROR !!! GL stream buffer out of memory: a batch of draws is lost"));
 }
 
 } // namespace

@@ -117,7 +117,7 @@ TEST_F(LinesTest, GroupsApplyFromTheInnermost) {
         {"the last group acts first", {group(1, -1, -1, 100, 0), group(2, -1, -1, 0, 0)}, 110, 10},
     };
     for (const Case& c : cases) {
-        GroupStack = c.groups;
+        Stacks.GroupStack = c.groups;
         engine->DrawLine(255, 0, 5, 5, 6, 6, false);
         d3d9::Float4 p = LastDraw().WorldPosition(0);
         EXPECT_FLOAT_EQ(p.x, c.x) << c.name;
@@ -132,9 +132,9 @@ TEST_F(LinesTest, TopClipEntryIsTheScissor) {
     EXPECT_EQ(recording->Count("SetScissorRect"), 0u);
     EXPECT_EQ(LastDraw().state.RenderState(D3DRS_SCISSORTESTENABLE), FALSE);
 
-    ClipStack.resize(2);
-    ClipStack[0].EffectiveRect = {0, 0, 1, 1};
-    ClipStack[1].EffectiveRect = {10.5, 20.5, 100.5, 201.5};
+    Stacks.ClipStack.resize(2);
+    Stacks.ClipStack[0].EffectiveRect = {0, 0, 1, 1};
+    Stacks.ClipStack[1].EffectiveRect = {10.5, 20.5, 100.5, 201.5};
     engine->DrawLine(255, 0, 5, 5, 6, 6, true);
     EXPECT_EQ(LastDraw().state.RenderState(D3DRS_SCISSORTESTENABLE), TRUE);
     EXPECT_EQ(LastDraw().state.scissor, (RECT{10, 20, 100, 202}));

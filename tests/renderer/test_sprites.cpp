@@ -102,7 +102,7 @@ TEST_F(Sprites, TransformsPlaceTheQuad) {
          {419, 139}},
     };
     for (const Case& c : cases) {
-        GroupStack = c.groups;
+        Stacks.GroupStack = c.groups;
         Draw(c.sprite);
         const Snapshot& draw = LastDraw();
         EXPECT_EQ(draw.type, D3DPT_TRIANGLESTRIP) << c.what;
@@ -130,7 +130,7 @@ TEST_F(Sprites, FilterFollowsTheArgumentGroupsAndForceFilter) {
         {"forced", false, {}, true, D3DTEXF_LINEAR},
     };
     for (const Case& c : cases) {
-        GroupStack = c.groups;
+        Stacks.GroupStack = c.groups;
         engine.ForceFilter = c.force;
         Draw({.name = "wide", .filter = c.filter});
         const d3d9::DeviceState& s = LastDraw().state;
@@ -202,7 +202,7 @@ TEST_F(Sprites, ScissorComesFromTheTopClipEntry) {
         {{clip({20, 20, 10, 10})}, {20, 20, 10, 10}}, // an empty intersection lets nothing through
     };
     for (const Case& c : cases) {
-        ClipStack = c.stack;
+        Stacks.ClipStack = c.stack;
         size_t from = Log().calls.size();
         Draw({.name = "wide"});
         auto set = CallsNamed("SetScissorRect", from);
@@ -222,7 +222,7 @@ TEST_F(Sprites, ScissorComesFromTheTopClipEntry) {
 TEST_F(Sprites, LeavesOnlyFourStatesSwitchedBack) {
     tClipRect clip;
     clip.EffectiveRect = {0, 0, 10, 10};
-    ClipStack = {clip};
+    Stacks.ClipStack = {clip};
     Draw({.name = "wide",
           .x = 5,
           .color = 0xFF8000,

@@ -166,10 +166,10 @@ TEST_F(Triangles, GroupsScaleAboutTheOriginAndTheClipRounds) {
     scale.CenterX = scale.CenterY = 100;
     tGroup move;
     move.OffsetX = 7;
-    GroupStack = {move, scale};
+    Stacks.GroupStack = {move, scale};
     tClipRect clip;
     clip.EffectiveRect = {10.5, 20.5, 100.5, 201.5};
-    ClipStack = {clip};
+    Stacks.ClipStack = {clip};
     size_t from = Log().calls.size();
     Draw({.x1 = 5, .y1 = 5});
     d3d9::Float4 p = LastDraw().WorldPosition(0);

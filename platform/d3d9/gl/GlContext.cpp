@@ -1,10 +1,10 @@
 #include "platform/d3d9/gl/GlContext.h"
 
+#include "platform/d3d9/Errors.h"
 #include "platform/d3d9/gl/GlTexture.h"
 
 #include <SDL2/SDL_video.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -109,7 +109,7 @@ GLuint GlContext::Compile(GLenum kind, const char* source) {
     if (!compiled) {
         char log[1024] = "";
         gl_.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "shader: %s\n", log);
+        d3d9::ReportError(std::string("GL shader does not compile: ") + log);
         gl_.DeleteShader(shader);
         return 0;
     }
@@ -274,7 +274,10 @@ GLint GlContext::Stream(StreamBuffer& stream, const void* data, size_t bytes) {
     }
     void* target =
         gl_.MapBufferRange(stream.target, GLintptr(stream.used), GLsizeiptr(bytes), access);
-    if (!target) return -1; // out of memory: the batch is lost
+    if (!target) {
+        d3d9::ReportError("GL stream buffer out of memory: a batch of draws is lost");
+        return -1;
+    }
     std::memcpy(target, data, bytes);
     gl_.UnmapBuffer(stream.target);
     auto offset = GLint(stream.used);
