@@ -473,21 +473,29 @@ TEST_F(GlDeviceTest, DrawsKeepWhatTheyReadWhenItChangesLater) {
 }
 
 // A scene of every kind of draw and state change, drawn batched and one draw at a time.
-TEST_F(GlDeviceTest, BatchingDrawsTheSamePixelsWithFewerDraws) {
-    ComPtr<IDirect3DTexture9> a =
-        Texture(device_.get(), 2, 2, {kRed, kBlue, 0x80FFFFFF, 0x00000000});
-    ComPtr<IDirect3DTexture9> b = Texture(device_.get(), 1, 1, {0xC000FF00});
-    ComPtr<ID3DXFont> font;
-    {
-        ID3DXFont* made = nullptr;
-        ASSERT_EQ(D3DXCreateFontW(device_.get(), 20, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET,
-                                  OUT_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, u"", &made),
-                  D3D_OK);
-        font = ComPtr<ID3DXFont>::Adopt(made);
+namespace {
+
+// Sprites of two textures, turned, blended, filtered and clipped in many ways, with text and
+// lines between them: most of what the renderer sends, as one scene.
+class MixedSceneTest : public GlDeviceTest {
+protected:
+    void SetUp() override {
+        GlDeviceTest::SetUp();
+        Load();
     }
-    ComPtr<IDirect3DVertexBuffer9> sprite =
-        Buffer(device_.get(), Quad(0.5f, 0.5f, 15.5f, 11.5f, 0));
-    auto scene = [&] {
+    void Load() {
+        a = Texture(device_.get(), 2, 2, {kRed, kBlue, 0x80FFFFFF, 0x00000000});
+        b = Texture(device_.get(), 1, 1, {0xC000FF00});
+        {
+            ID3DXFont* made = nullptr;
+            ASSERT_EQ(D3DXCreateFontW(device_.get(), 20, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET,
+                                      OUT_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, u"", &made),
+                      D3D_OK);
+            font = ComPtr<ID3DXFont>::Adopt(made);
+        }
+        sprite = Buffer(device_.get(), Quad(0.5f, 0.5f, 15.5f, 11.5f, 0));
+    }
+    void Scene() {
         Fill(0xFF202020);
         device_->BeginScene();
         device_->SetFVF(kVertexFvf);
@@ -540,22 +548,74 @@ TEST_F(GlDeviceTest, BatchingDrawsTheSamePixelsWithFewerDraws) {
             }
         }
         device_->EndScene();
-    };
+    }
+
+    ComPtr<IDirect3DTexture9> a, b;
+    ComPtr<ID3DXFont> font;
+    ComPtr<IDirect3DVertexBuffer9> sprite;
+};
+
+} // namespace
+
+TEST_F(MixedSceneTest, BatchingDrawsTheSamePixelsWithFewerDraws) {
     auto* gl = static_cast<d3d9::gl::GlDevice*>(device_.get());
     uint64_t start = gl->DrawCalls();
-    scene();
+    Scene();
     std::vector<D3DCOLOR> batched = Pixels();
     uint64_t batchedDraws = gl->DrawCalls() - start;
 
     gl->SetBatching(false);
     start = gl->DrawCalls();
-    scene();
+    Scene();
     std::vector<D3DCOLOR> oneByOne = Pixels();
     uint64_t oneByOneDraws = gl->DrawCalls() - start;
 
     EXPECT_TRUE(batched == oneByOne);
     EXPECT_LT(batchedDraws, oneByOneDraws);
     EXPECT_NE(std::count(batched.begin(), batched.end(), 0xFF202020u), ptrdiff_t(batched.size()));
+}
+
+// Batches of white quads go to GL as two floats of position and texture each with shared
+// indices; a batch with one other vertex goes in full. Both give the same pixels.
+TEST_F(MixedSceneTest, LeanBatchesDrawAsFullOnes) {
+    auto scene = [&](const std::vector<FvfVertex>& extra) {
+        Fill(0xFF202020);
+        device_->BeginScene();
+        device_->SetTexture(0, a.get());
+        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        for (int i = 0; i < 30; ++i) {
+            D3DXMATRIX world, turn;
+            D3DXMatrixRotationZ(&turn, float(i) * 0.37f);
+            D3DXMatrixTranslation(&world, float(i % 6) * 20 + 9, float(i / 6) * 21 + 7, 0);
+            D3DXMatrixMultiply(&world, &turn, &world);
+            device_->SetTransform(D3DTS_WORLD, &world);
+            DrawStrip(device_.get(), Quad(-8.3f, -6.1f, 8.7f + float(i % 3), 6.9f, 0xFFFFFFFF));
+        }
+        D3DXMATRIX identity;
+        device_->SetTransform(D3DTS_WORLD, D3DXMatrixIdentity(&identity));
+        // Fully transparent: it changes no pixel, only how the batch goes to GL.
+        if (!extra.empty()) DrawStrip(device_.get(), extra);
+        device_->EndScene();
+        return Pixels();
+    };
+    auto* gl = static_cast<d3d9::gl::GlDevice*>(device_.get());
+    uint64_t start = gl->DrawCalls();
+    const std::vector<D3DCOLOR> lean = scene({});
+    EXPECT_EQ(gl->DrawCalls(), start + 1);
+    const std::vector<std::vector<FvfVertex>> others = {
+        Quad(1, 1, 5, 5, 0x00FFFFFF),                                          // quads, colours
+        {{1, 1, 1, 0x00FFFFFF}, {5, 1, 1, 0x00FFFFFF}, {1, 5, 1, 0x00FFFFFF}}, // a triangle
+    };
+    for (const std::vector<FvfVertex>& extra : others) {
+        start = gl->DrawCalls();
+        EXPECT_TRUE(scene(extra) == lean);
+        EXPECT_EQ(gl->DrawCalls(), start + 1);
+    }
 }
 
 TEST_F(GlDeviceTest, OneStateGivesOneDrawPerScene) {

@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL_video.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -29,6 +30,19 @@ void main() {
     // Direct3D's clip space has 0 <= z <= w, OpenGL's -w <= z <= w.
     gl_Position = vec4(position.xy + shift * position.w, 2.0 * position.z - position.w, position.w);
     diffuse = color;
+    coordinates = uv;
+}
+)";
+
+// The same positions for vertices with w = 1 and one z, and no colour attribute.
+const char* const kLeanVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 position;
+layout(location = 2) in vec2 uv;
+uniform vec2 shift;
+uniform float depth;
+out vec2 coordinates;
+void main() {
+    gl_Position = vec4(position + shift, 2.0 * depth - 1.0, 1.0);
     coordinates = uv;
 }
 )";
@@ -58,15 +72,14 @@ std::string Operation(const StageOp& stage) {
 
 // A fragment shader that does one set-up of stage 0 and nothing else, so that the driver
 // shades no more than it must. Without a texture no effective stage reads the texel.
-std::string FragmentShader(const StageOp& color, const StageOp& alpha, bool textured) {
-    return std::string(R"(#version 330 core
-in vec4 diffuse;
-in vec2 coordinates;
+std::string FragmentShader(const StageOp& color, const StageOp& alpha, bool textured, bool lean) {
+    return std::string("#version 330 core\n") +
+           (lean ? "uniform vec4 diffuse;\n" : "in vec4 diffuse;\n") + R"(in vec2 coordinates;
 uniform sampler2D image;
 uniform vec4 factor;
 out vec4 result;
 void main() {
-    vec4 texel = )") +
+    vec4 texel = )" +
            (textured ? "texture(image, coordinates)" : "vec4(1.0)") + ";\n    result = vec4(" +
            Operation(color) + ".rgb, " + Operation(alpha) + ".a);\n}\n";
 }
@@ -75,6 +88,28 @@ void main() {
 // full batch while the CPU gathers the next. The streams hold a few batches, with at most
 // three indices a vertex, and grow for a larger draw.
 constexpr size_t kBatchVertices = 1 << 14, kStreamVertices = 4 * kBatchVertices;
+
+// A strip of four vertices as Expand lists it.
+constexpr std::array<GLuint, 6> kQuad{0, 1, 2, 2, 1, 3};
+
+bool IsQuad(size_t count, const GLuint* indices, size_t indexCount) {
+    return count == 4 && indexCount == kQuad.size() &&
+           std::equal(kQuad.begin(), kQuad.end(), indices);
+}
+
+// A colour the shader receives exactly, whether read from a vertex or from a uniform.
+bool FullOrNone(D3DCOLOR color) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        const D3DCOLOR channel = (color >> shift) & 0xFF;
+        if (channel != 0 && channel != 0xFF) return false;
+    }
+    return true;
+}
+
+void SetColor(const GlFunctions& gl, GLint location, D3DCOLOR c) {
+    gl.Uniform4f(location, float((c >> 16) & 0xFF) / 255, float((c >> 8) & 0xFF) / 255,
+                 float(c & 0xFF) / 255, float(c >> 24) / 255);
+}
 
 // Kept past the end of static lifetimes: a device held by a static object goes after it.
 std::map<void*, std::weak_ptr<GlContext>>& Contexts() {
@@ -137,10 +172,13 @@ GlContext::Program* GlContext::ProgramOf(const ProgramKey& key) {
     auto found = programs_.find(key);
     if (found != programs_.end()) return &found->second;
     Program program;
-    program.name = Link(vertexShader_, FragmentShader(key.color, key.alpha, key.textured));
+    program.name = Link(key.lean ? leanVertexShader_ : vertexShader_,
+                        FragmentShader(key.color, key.alpha, key.textured, key.lean));
     if (!program.name) return nullptr;
     program.shift = gl_.GetUniformLocation(program.name, "shift");
     program.factor = gl_.GetUniformLocation(program.name, "factor");
+    program.depth = gl_.GetUniformLocation(program.name, "depth");
+    program.diffuse = gl_.GetUniformLocation(program.name, "diffuse");
     // GL starts every uniform at 0, the values held here.
     return &programs_.emplace(key, program).first->second;
 }
@@ -155,15 +193,34 @@ bool GlContext::Build() {
     MakeCurrent();
     if (!(loaded_ = gl_.Load())) return false;
     vertexShader_ = Compile(GL_VERTEX_SHADER, kVertexShader);
-    if (!vertexShader_ || !ProgramOf(ProgramKey{})) return false;
+    leanVertexShader_ = Compile(GL_VERTEX_SHADER, kLeanVertexShader);
+    if (!vertexShader_ || !leanVertexShader_ || !ProgramOf(ProgramKey{})) return false;
 
-    gl_.GenVertexArrays(1, &vertexArray_);
-    gl_.BindVertexArray(vertexArray_);
-    // The vertex array keeps the index buffer bound; the vertex buffer stays bound.
+    // Each vertex array keeps an index buffer bound; the vertex buffer stays bound.
+    for (Layout& layout : layouts_) gl_.GenVertexArrays(1, &layout.array);
+    gl_.BindVertexArray(boundArray_ = layouts_[1].array);
+    std::vector<GLushort> quads;
+    for (GLushort first = 0; first < kBatchVertices; first += 4)
+        for (GLuint index : kQuad) quads.push_back(GLushort(first + index));
+    gl_.GenBuffers(1, &quadIndices_);
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, layouts_[1].elements = quadIndices_);
+    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(GLushort)),
+                   quads.data(), GL_STATIC_DRAW);
+    const auto leanStride = GLsizei(sizeof(LeanVertex));
+    gl_.GenBuffers(1, &vertices_.name);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, vertices_.name);
+    gl_.EnableVertexAttribArray(0);
+    gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, leanStride, nullptr);
+    gl_.EnableVertexAttribArray(2);
+    gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, leanStride,
+                            reinterpret_cast<void*>(offsetof(LeanVertex, u)));
+
+    gl_.BindVertexArray(boundArray_ = layouts_[0].array);
     vertices_.capacity = kStreamVertices * sizeof(GlVertex);
     indices_.capacity = 3 * kStreamVertices * sizeof(GLuint);
+    gl_.GenBuffers(1, &indices_.name);
+    layouts_[0].elements = indices_.name;
     for (StreamBuffer* stream : {&vertices_, &indices_}) {
-        gl_.GenBuffers(1, &stream->name);
         gl_.BindBuffer(stream->target, stream->name);
         gl_.BufferData(stream->target, GLsizeiptr(stream->capacity), nullptr, GL_STREAM_DRAW);
     }
@@ -209,9 +266,11 @@ GlContext::~GlContext() {
     gl_.DeleteSamplers(1, &sampler_);
     gl_.DeleteBuffers(1, &vertices_.name);
     gl_.DeleteBuffers(1, &indices_.name);
-    gl_.DeleteVertexArrays(1, &vertexArray_);
+    gl_.DeleteBuffers(1, &quadIndices_);
+    for (Layout& layout : layouts_) gl_.DeleteVertexArrays(1, &layout.array);
     for (auto& [key, program] : programs_) gl_.DeleteProgram(program.name);
     gl_.DeleteShader(vertexShader_);
+    gl_.DeleteShader(leanVertexShader_);
 }
 
 void GlContext::Submit(const DrawState& state, const GlVertex* vertices, size_t count,
@@ -225,31 +284,71 @@ void GlContext::Submit(const DrawState& state, const GlVertex* vertices, size_t 
     if (queue_.empty()) {
         queuedState_ = state;
         queuedTexture_ = ComPtr<IDirect3DTexture9>::Share(state.texture);
+        queuedQuads_ = true;
+        queuedLean_ = FullOrNone(vertices[0].color);
+    }
+    const GlVertex& first = queue_.empty() ? vertices[0] : queue_[0];
+    queuedLean_ = queuedLean_ && std::all_of(vertices, vertices + count, [&](const GlVertex& v) {
+                      return v.w == 1 && v.z == first.z && v.color == first.color;
+                  });
+    if (queuedQuads_ && !IsQuad(count, indices, indexCount)) {
+        queuedQuads_ = false;
+        for (size_t base = 0; base < queue_.size(); base += 4)
+            for (GLuint index : kQuad) queuedIndices_.push_back(GLuint(base) + index);
     }
     const auto base = GLuint(queue_.size());
     queue_.insert(queue_.end(), vertices, vertices + count);
-    for (size_t i = 0; i < indexCount; ++i) queuedIndices_.push_back(base + indices[i]);
+    if (!queuedQuads_)
+        for (size_t i = 0; i < indexCount; ++i) queuedIndices_.push_back(base + indices[i]);
 }
 
 void GlContext::Flush() {
     if (queue_.empty()) return;
     MakeCurrent();
-    const size_t indexBytes = queuedIndices_.size() * sizeof(GLuint);
-    GLint first = Apply(queuedState_)
-                      ? Stream(vertices_, queue_.data(), queue_.size() * sizeof(GlVertex))
-                      : -1;
-    if (first >= 0) first /= GLint(sizeof(GlVertex));
-    if (first > 0)
-        for (GLuint& index : queuedIndices_) index += GLuint(first);
-    GLint offset = first >= 0 ? Stream(indices_, queuedIndices_.data(), indexBytes) : -1;
-    if (offset >= 0) {
-        gl_.DrawElements(queuedState_.mode, GLsizei(queuedIndices_.size()), GL_UNSIGNED_INT,
-                         reinterpret_cast<void*>(intptr_t(offset)));
-        ++drawCalls_;
-    }
+    if (Apply(queuedState_, queuedLean_)) DrawQueue();
     queue_.clear();
     queuedIndices_.clear();
     queuedTexture_ = {};
+}
+
+void GlContext::DrawQueue() {
+    UseLayout(queuedLean_, queuedQuads_ ? quadIndices_ : indices_.name);
+    GLint first;
+    size_t stride;
+    if (queuedLean_) {
+        lean_.resize(queue_.size());
+        for (size_t i = 0; i < queue_.size(); ++i) {
+            const GlVertex& v = queue_[i];
+            lean_[i] = {v.x, v.y, v.u, v.v};
+        }
+        stride = sizeof(LeanVertex);
+        first = Stream(vertices_, lean_.data(), lean_.size() * stride, stride);
+    } else {
+        stride = sizeof(GlVertex);
+        first = Stream(vertices_, queue_.data(), queue_.size() * stride, stride);
+    }
+    if (first < 0) return;
+    GLint offset = 0;
+    GLsizei count = GLsizei(queue_.size() / 4 * kQuad.size());
+    GLenum type = GL_UNSIGNED_SHORT;
+    if (!queuedQuads_) {
+        offset = Stream(indices_, queuedIndices_.data(), queuedIndices_.size() * sizeof(GLuint),
+                        sizeof(GLuint));
+        if (offset < 0) return;
+        count = GLsizei(queuedIndices_.size());
+        type = GL_UNSIGNED_INT;
+    }
+    gl_.DrawElementsBaseVertex(queuedState_.mode, count, type,
+                               reinterpret_cast<void*>(intptr_t(offset)),
+                               GLint(size_t(first) / stride));
+    ++drawCalls_;
+}
+
+void GlContext::UseLayout(bool lean, GLuint elements) {
+    Layout& layout = layouts_[lean ? 1 : 0];
+    if (boundArray_ != layout.array) gl_.BindVertexArray(boundArray_ = layout.array);
+    if (layout.elements != elements)
+        gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, layout.elements = elements);
 }
 
 void GlContext::Discard(GLuint framebuffer) {
@@ -259,8 +358,9 @@ void GlContext::Discard(GLuint framebuffer) {
     queuedTexture_ = {};
 }
 
-GLint GlContext::Stream(StreamBuffer& stream, const void* data, size_t bytes) {
+GLint GlContext::Stream(StreamBuffer& stream, const void* data, size_t bytes, size_t align) {
     GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+    stream.used = (stream.used + align - 1) / align * align;
     if (bytes > stream.capacity) {
         stream.capacity = bytes;
         gl_.BufferData(stream.target, GLsizeiptr(bytes), nullptr, GL_STREAM_DRAW);
@@ -285,11 +385,11 @@ GLint GlContext::Stream(StreamBuffer& stream, const void* data, size_t bytes) {
     return offset;
 }
 
-bool GlContext::Apply(const DrawState& state) {
+bool GlContext::Apply(const DrawState& state, bool lean) {
     ApplyTarget(state);
     ApplySampler(state);
     ApplyBlend(state);
-    return ApplyStages(state);
+    return ApplyStages(state, lean);
 }
 
 void GlContext::ApplyTarget(const DrawState& state) {
@@ -316,8 +416,8 @@ void GlContext::ApplySampler(const DrawState& state) {
     set(GL_TEXTURE_WRAP_T, state.wrapV, current_.wrapV);
 }
 
-bool GlContext::ApplyStages(const DrawState& state) {
-    Program* program = ProgramOf({state.color, state.alpha, state.texture != nullptr});
+bool GlContext::ApplyStages(const DrawState& state, bool lean) {
+    Program* program = ProgramOf({state.color, state.alpha, state.texture != nullptr, lean});
     if (!program) return false;
     UseProgram(program->name);
     if (state.width != program->width || state.height != program->height) {
@@ -327,10 +427,18 @@ bool GlContext::ApplyStages(const DrawState& state) {
         program->height = state.height;
     }
     if (state.factor != program->factorValue) {
-        D3DCOLOR f = state.factor;
-        gl_.Uniform4f(program->factor, float((f >> 16) & 0xFF) / 255, float((f >> 8) & 0xFF) / 255,
-                      float(f & 0xFF) / 255, float(f >> 24) / 255);
-        program->factorValue = f;
+        SetColor(gl_, program->factor, state.factor);
+        program->factorValue = state.factor;
+    }
+    if (!lean) return true;
+    const GlVertex& first = queue_[0];
+    if (first.color != program->diffuseValue) {
+        SetColor(gl_, program->diffuse, first.color);
+        program->diffuseValue = first.color;
+    }
+    if (first.z != program->depthValue) {
+        gl_.Uniform1f(program->depth, first.z);
+        program->depthValue = first.z;
     }
     return true;
 }

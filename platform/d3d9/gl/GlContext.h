@@ -27,6 +27,12 @@ struct GlVertex {
     float u, v;
 };
 
+// A vertex of a lean batch, whose vertices share w = 1, z and a colour of full or no
+// channels: those go to the shader as uniforms, the same values it would have read.
+struct LeanVertex {
+    float x, y, u, v;
+};
+
 // Everything one GL draw depends on. Consecutive draws with equal state become one draw.
 struct DrawState {
     GLuint framebuffer = 0;
@@ -82,13 +88,16 @@ private:
     struct ProgramKey {
         StageOp color, alpha;
         bool textured = false;
+        bool lean = false; // reads LeanVertex
+
         auto operator<=>(const ProgramKey&) const = default;
     };
     struct Program {
         GLuint name = 0;
-        GLint shift = -1, factor = -1;
+        GLint shift = -1, factor = -1, depth = -1, diffuse = -1;
         GLsizei width = 0, height = 0; // the shift is half a pixel of these
-        D3DCOLOR factorValue = 0;
+        D3DCOLOR factorValue = 0, diffuseValue = 0;
+        float depthValue = 0;
     };
 
     GlContext(SDL_Window* window, void* context) : window_(window), context_(context) {}
@@ -99,9 +108,12 @@ private:
     Program* ProgramOf(const ProgramKey& key);
     void UseProgram(GLuint program);
     // False when the state cannot be drawn.
-    bool Apply(const DrawState& state);
+    bool Apply(const DrawState& state, bool lean);
     void ApplySampler(const DrawState& state);
-    bool ApplyStages(const DrawState& state);
+    bool ApplyStages(const DrawState& state, bool lean);
+    void DrawQueue();
+    // The vertex layout and index buffer of the next draw.
+    void UseLayout(bool lean, GLuint elements);
     void ApplyBlend(const DrawState& state);
     void ApplyTarget(const DrawState& state);
     // A buffer that batches are copied into one after the other.
@@ -110,21 +122,31 @@ private:
         GLuint name = 0;
         size_t capacity = 0, used = 0; // in bytes
     };
-    // Copies into the stream: the offset of the copy there, -1 when GL has no room.
-    GLint Stream(StreamBuffer& stream, const void* data, size_t bytes);
+    // Copies into the stream at a multiple of `align` bytes: the offset of the copy there, -1
+    // when GL has no room.
+    GLint Stream(StreamBuffer& stream, const void* data, size_t bytes, size_t align);
 
     SDL_Window* window_;
     void* context_;
     GlFunctions gl_;
     bool loaded_ = false;
-    GLuint vertexShader_ = 0, vertexArray_ = 0, sampler_ = 0;
+    GLuint vertexShader_ = 0, leanVertexShader_ = 0, sampler_ = 0;
+    // The vertex arrays of GlVertex and of LeanVertex, with the index buffer each holds.
+    struct Layout {
+        GLuint array = 0, elements = 0;
+    };
+    std::array<Layout, 2> layouts_{};
+    GLuint boundArray_ = 0;
+    GLuint quadIndices_ = 0; // 16-bit, of kBatchVertices / 4 quads drawn as strips
     std::map<ProgramKey, Program> programs_;
     StreamBuffer vertices_{GL_ARRAY_BUFFER}, indices_{GL_ELEMENT_ARRAY_BUFFER};
 
     DrawState queuedState_;
     ComPtr<IDirect3DTexture9> queuedTexture_; // kept alive until it has been drawn
     std::vector<GlVertex> queue_;
-    std::vector<GLuint> queuedIndices_; // into queue_
+    std::vector<GLuint> queuedIndices_; // into queue_, unless all of it is quads
+    bool queuedQuads_ = false, queuedLean_ = false;
+    std::vector<LeanVertex> lean_;
 
     // What GL holds now; Build sets GL to these values.
     DrawState current_;
