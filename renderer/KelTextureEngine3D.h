@@ -118,6 +118,9 @@ public:
     // Device and display modes.
     virtual HRESULT InitD3D(HWND Window, int32_t Width, int32_t Height, bool& Windowed);
     virtual void SetDeviceParams(int32_t Width, int32_t Height);
+    // The logical size that fills the back buffer: the projection's, the scale factors' and
+    // the clip rectangles'.
+    TSize ProjectionSize() const;
     HRESULT BuildDeviceList();
     static std::string D3DFormatToString(uint32_t Format);
 
