@@ -113,8 +113,8 @@ int32_t TMainForm::LoadTextures(lua_State* L) {
         if (SurfaceEngine)
             SurfaceEngine->CreateSufaceFromTexture(
                 entry.Name, TextureFileName(entry.Texture, entry.Name),
-                TRect{entry.PosX, entry.PosY, entry.PosX + entry.Width, entry.PosY + entry.Height},
-                true, entry.Rotate, format, freeGiven ? freeChoice : entry.FreeStream);
+                RectOfSize(entry.PosX, entry.PosY, entry.Width, entry.Height), true, entry.Rotate,
+                format, freeGiven ? freeChoice : entry.FreeStream);
         entry.Loaded = true;
     }
     Loading = false;
@@ -198,8 +198,8 @@ int32_t TMainForm::LoadPictures(lua_State* L) {
         // The engine may be replaced inside a progress frame: take it afresh.
         if (complete && SurfaceEngine)
             SurfaceEngine->CreateSufaceFromTexture(p.Name, TextureFileName(p.Texture, p.Name),
-                                                   TRect{p.X, p.Y, p.X + p.W, p.Y + p.H}, true,
-                                                   p.Rotate, format, freeStream);
+                                                   RectOfSize(p.X, p.Y, p.W, p.H), true, p.Rotate,
+                                                   format, freeStream);
         if (entry != -1) TexSurfaces[size_t(entry)].Loaded = true;
     }
     Loading = false;
