@@ -1,4 +1,5 @@
 #include "platform/fs/Path.h"
+#include "platform/fs/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -86,7 +87,7 @@ bool DirectoryExists(const std::string& name) {
 }
 
 bool ReadWholeFile(const std::string& name, std::string& bytes) {
-    FILE* f = std::fopen(ResolvePath(name).c_str(), "rb");
+    FILE* f = OpenRegularFile(name, "rb");
     if (!f) return false;
     bytes.clear();
     char buffer[65536];
