@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Every event the host may send, and A_Init writing what it received to "init.txt".
@@ -93,6 +95,31 @@ TEST(Startup, BundleKeyIsASetting) {
     EXPECT_NE(folder.Read("Log.txt").find(".ERROR !!! TMainForm.CreateResources_Testing "
                                           "data\\AllLua.luac does not unscramble to text"),
               std::string::npos);
+}
+
+TEST(Startup, AWindowSizeNoDeviceTakesLeavesTheFramesIdleWithOneWarning) {
+    const std::string bundle = kQuietEvents + R"(function A_Init()
+  SetSystemResolution(320, 240, 320, 240)
+end
+)";
+    const std::string warning =
+        ".Warning! CD3DApplication.Render3DEnvironment no device, nothing can be drawn";
+    for (const char* size : {"[65536,65536]", "[-1,-1]"}) {
+        SCOPED_TRACE(size);
+        ProgramFolder folder;
+        folder.Write("data/AllLua.lua", bundle);
+        RunResult run = RunGame(folder, {.arguments = {"-w", size},
+                                         .closeWhenFile = "Log.txt",
+                                         .closeWhenText = warning,
+                                         .closeDelayMs = 300});
+        EXPECT_EQ(run.exitCode, 0) << run.standardError;
+        std::vector<std::string> lines = TextToLines(folder.Read("Log.txt"));
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) {
+                                    return line.find(warning) != std::string::npos;
+                                }),
+                  1);
+    }
 }
 
 TEST(Startup, NoBundle) {
