@@ -98,12 +98,11 @@ bool ReadWholeFile(const std::string& name, std::string& bytes) {
     return ok;
 }
 
-bool WriteWholeFile(const std::string& name, const std::string& bytes) {
-    std::string target = ResolvePath(name);
+std::string WriteTemporaryFile(const std::string& target, const std::string& bytes) {
     // A fresh name of our own beside the target: nothing planted there can be followed.
     std::string temp = target + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
+    if (fd < 0) return {};
     bool ok = true;
     for (size_t done = 0; ok && done < bytes.size();) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -113,7 +112,16 @@ bool WriteWholeFile(const std::string& name, const std::string& bytes) {
     ok = ::fchmod(fd, 0644) == 0 && ok;
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return true;
+    if (ok) return temp;
+    ::unlink(temp.c_str());
+    return {};
+}
+
+bool WriteWholeFile(const std::string& name, const std::string& bytes) {
+    std::string target = ResolvePath(name);
+    std::string temp = WriteTemporaryFile(target, bytes);
+    if (temp.empty()) return false;
+    if (std::rename(temp.c_str(), target.c_str()) == 0) return true;
     ::unlink(temp.c_str());
     return false;
 }

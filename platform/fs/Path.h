@@ -22,6 +22,9 @@ bool ReadWholeFile(const std::string& name, std::string& bytes);
 // Writes to a temporary file in the same folder and renames it over `name`, so a crash
 // never leaves a half-written file.
 bool WriteWholeFile(const std::string& name, const std::string& bytes);
+// The first half of it: the bytes in a flushed temporary file beside the resolved `target`;
+// its name, or empty when it cannot be written.
+std::string WriteTemporaryFile(const std::string& target, const std::string& bytes);
 
 // Names (without folder) of the entries of a folder, "." and ".." left out, in the order in
 // which the game's platform lists them: ignoring the case of ASCII letters.
