@@ -1,6 +1,7 @@
 #include "DeviceHost.h"
 
 #include "core/SFunctions.h"
+#include "host/ResourceItems.h"
 
 namespace {
 
@@ -40,6 +41,26 @@ TEST(SplitToList, Items) {
     EXPECT_EQ(SplitToList("a;b", ";"), (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(SplitToList("", ";").empty());
     EXPECT_EQ(SplitToList(";", ";"), (std::vector<std::string>{""}));
+}
+
+TEST(MatchesPattern, FileSearchPatterns) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"Splash1024x768.png", "*1024x768.*", true},
+        {"SPLASH1024X768.PNG", "*1024x768.*", true},
+        {"logo", "*.*", true}, // a trailing ".*" takes a name without an extension
+        {"logo.png", "*800x600.*", false},
+        {"a.png", "?.png", true},
+        {"ab.png", "?.png", false},
+        {"*s", "*", true}, // a name holding "*" still matches the wildcard
+        {"a*b", "*b", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
 }
 
 TEST_F(Resources, LoadTexturesByTheListedFiles) {
