@@ -46,9 +46,10 @@ TEST(Startup, WindowSizeThatIsNoIntegerIsAnUnhandledError) {
 TEST(Startup, HeadlessStartAndCloseWritesTheMainLog) {
     ProgramFolder folder;
     folder.Write("data/AllLua.lua", kBundle);
+    // The bundle sets no mode: the first frame step says so, and the window closes then.
     RunResult run = RunGame(
         folder,
-        {.arguments = {"-w"}, .closeWhenFile = "Log.txt", .closeWhenText = "m_bReady:= True"});
+        {.arguments = {"-w"}, .closeWhenFile = "Log.txt", .closeWhenText = "nothing can be drawn"});
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     std::string log = folder.Read("Log.txt");
     EXPECT_EQ(log.substr(0, 82), std::string(80, '=') + "\r\n");
@@ -56,7 +57,7 @@ TEST(Startup, HeadlessStartAndCloseWritesTheMainLog) {
     EXPECT_NE(log.find("  Processor     : "), std::string::npos);
     EXPECT_NE(log.find("  OS            : "), std::string::npos);
     EXPECT_NE(log.find(")  CD3DApplication.Create_ m_bReady:= True\r\n"), std::string::npos);
-    EXPECT_NE(log.find("\r\n[ Errors : 0 ,  Warnings : 0 ,  Hints : 1 ]\r\n"), std::string::npos);
+    EXPECT_NE(log.find("\r\n[ Errors : 0 ,  Warnings : 1 ,  Hints : 1 ]\r\n"), std::string::npos);
     EXPECT_TRUE(folder.Exists("end.txt")); // "G_EndGame" ran after the window closed
 }
 
