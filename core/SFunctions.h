@@ -24,6 +24,13 @@ struct TRect {
 using TPoints = std::vector<TPoint>;
 using TIntegers = std::vector<int32_t>;
 
+// The rectangle of W by H pixels whose top-left corner is (X, Y); the far edges keep the low
+// 32 bits of the sums.
+TRect RectOfSize(int32_t X, int32_t Y, int32_t W, int32_t H);
+// Right - Left and Bottom - Top, keeping the low 32 bits of the differences.
+int32_t RectWidth(const TRect& Rect);
+int32_t RectHeight(const TRect& Rect);
+
 // Edges included; a rectangle with Left > Right or Top > Bottom contains nothing.
 bool PointInRect(const TRect& Rect, const TPoint& Point);
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Every event the host may send, and A_Init writing what it received to "init.txt".
@@ -44,9 +46,10 @@ TEST(Startup, WindowSizeThatIsNoIntegerIsAnUnhandledError) {
 TEST(Startup, HeadlessStartAndCloseWritesTheMainLog) {
     ProgramFolder folder;
     folder.Write("data/AllLua.lua", kBundle);
+    // The bundle sets no mode: the first frame step says so, and the window closes then.
     RunResult run = RunGame(
         folder,
-        {.arguments = {"-w"}, .closeWhenFile = "Log.txt", .closeWhenText = "m_bReady:= True"});
+        {.arguments = {"-w"}, .closeWhenFile = "Log.txt", .closeWhenText = "nothing can be drawn"});
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     std::string log = folder.Read("Log.txt");
     EXPECT_EQ(log.substr(0, 82), std::string(80, '=') + "\r\n");
@@ -54,7 +57,7 @@ TEST(Startup, HeadlessStartAndCloseWritesTheMainLog) {
     EXPECT_NE(log.find("  Processor     : "), std::string::npos);
     EXPECT_NE(log.find("  OS            : "), std::string::npos);
     EXPECT_NE(log.find(")  CD3DApplication.Create_ m_bReady:= True\r\n"), std::string::npos);
-    EXPECT_NE(log.find("\r\n[ Errors : 0 ,  Warnings : 0 ,  Hints : 1 ]\r\n"), std::string::npos);
+    EXPECT_NE(log.find("\r\n[ Errors : 0 ,  Warnings : 1 ,  Hints : 1 ]\r\n"), std::string::npos);
     EXPECT_TRUE(folder.Exists("end.txt")); // "G_EndGame" ran after the window closed
 }
 
@@ -93,6 +96,31 @@ TEST(Startup, BundleKeyIsASetting) {
     EXPECT_NE(folder.Read("Log.txt").find(".ERROR !!! TMainForm.CreateResources_Testing "
                                           "data\\AllLua.luac does not unscramble to text"),
               std::string::npos);
+}
+
+TEST(Startup, AWindowSizeNoDeviceTakesLeavesTheFramesIdleWithOneWarning) {
+    const std::string bundle = kQuietEvents + R"(function A_Init()
+  SetSystemResolution(320, 240, 320, 240)
+end
+)";
+    const std::string warning =
+        ".Warning! CD3DApplication.Render3DEnvironment no device, nothing can be drawn";
+    for (const char* size : {"[65536,65536]", "[-1,-1]"}) {
+        SCOPED_TRACE(size);
+        ProgramFolder folder;
+        folder.Write("data/AllLua.lua", bundle);
+        RunResult run = RunGame(folder, {.arguments = {"-w", size},
+                                         .closeWhenFile = "Log.txt",
+                                         .closeWhenText = warning,
+                                         .closeDelayMs = 300});
+        EXPECT_EQ(run.exitCode, 0) << run.standardError;
+        std::vector<std::string> lines = TextToLines(folder.Read("Log.txt"));
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) {
+                                    return line.find(warning) != std::string::npos;
+                                }),
+                  1);
+    }
 }
 
 TEST(Startup, NoBundle) {

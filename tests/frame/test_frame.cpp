@@ -187,9 +187,24 @@ protected:
 TEST_F(FrameStep, NoDeviceSkipsTestAndHost) {
     auto keep = d3d9::ComPtr<IDirect3DDevice9>::Share(device);
     renderer->g_pd3dDevice = {};
-    EXPECT_EQ(game->Render3DEnvironment(), S_OK);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(game->Render3DEnvironment(), S_OK);
     EXPECT_TRUE(host->calls.empty());
     EXPECT_EQ(device->cooperativeLevelTests, 0);
+    const std::string warning =
+        ".Warning! CD3DApplication.Render3DEnvironment no device, nothing can be drawn";
+    auto warnings = [&] {
+        std::vector<std::string> lines = log.Lines();
+        return std::count(lines.begin(), lines.end(), warning);
+    };
+    EXPECT_EQ(warnings(), 1); // once, not once per pass
+    // A device in between, then none again: said once more.
+    renderer->g_pd3dDevice = keep;
+    game->Render3DEnvironment();
+    LogEngine->AddHint("between"); // the log collapses a repeat that follows at once
+    renderer->g_pd3dDevice = {};
+    game->Render3DEnvironment();
+    game->Render3DEnvironment();
+    EXPECT_EQ(warnings(), 2);
 }
 
 TEST_F(FrameStep, LostDeviceThenResetThenUsable) {

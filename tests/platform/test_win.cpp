@@ -154,3 +154,25 @@ TEST(Geometry, FrameAllowance) {
 }
 
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeakChecked = true;
+#else
+constexpr bool kLeakChecked = false;
+#endif
+
+void* volatile lostBlock = nullptr;
+
+TEST(Halt, ChecksForLeaksInTheSanitizerBuild) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto halt = [] {
+        lostBlock = new int[4];
+        lostBlock = nullptr; // nothing points to the block any more
+        Halt(0);
+    };
+    if (kLeakChecked)
+        EXPECT_EXIT(
+            halt(), [](int status) { return status != 0; }, "LeakSanitizer: detected memory leaks");
+    else
+        EXPECT_EXIT(halt(), ::testing::ExitedWithCode(0), "");
+}
