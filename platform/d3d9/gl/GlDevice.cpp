@@ -185,10 +185,7 @@ HRESULT GlDevice::MakeTarget(const D3DPRESENT_PARAMETERS& params) {
     gl.ClearColor(0, 0, 0, 1);
     gl.Clear(GL_COLOR_BUFFER_BIT);
 
-    SDL_Window* window = context_->Window();
-    const Uint32 desktop = SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (!params.Windowed && (SDL_GetWindowFlags(window) & desktop) != desktop)
-        SDL_SetWindowFullscreen(window, desktop);
+    // The window's place and size in either mode are the window layer's (the frame places it).
     context_->SetSwapInterval(params.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     return D3D_OK;
 }
