@@ -23,10 +23,24 @@ namespace {
 
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 
-// Xvfb on a display number of its own choosing, for the lifetime of the object.
+// Xvfb on a display number of its own choosing, for the lifetime of the object. Servers
+// started at the same moment elsewhere can take the number it tried: it tries again.
 class HeadlessX {
 public:
     HeadlessX() {
+        for (int attempt = 0; attempt < 3 && !display_; ++attempt) Start();
+        // A window can go between listing and asking; Xlib would end the process.
+        if (display_) XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    }
+    ~HeadlessX() {
+        if (display_) XCloseDisplay(display_);
+        Stop();
+    }
+    ::Display* display() const { return display_; }
+    const std::string& name() const { return name_; }
+
+private:
+    void Start() {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid_ = fork();
@@ -46,18 +60,17 @@ public:
             name_ = ":" + std::to_string(std::atoi(number));
         close(fds[0]);
         if (!name_.empty()) display_ = XOpenDisplay(name_.c_str());
+        if (!display_) Stop();
     }
-    ~HeadlessX() {
-        if (display_) XCloseDisplay(display_);
+    void Stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
+        name_.clear();
     }
-    ::Display* display() const { return display_; }
-    const std::string& name() const { return name_; }
 
-private:
     pid_t pid_ = -1;
     std::string name_;
     ::Display* display_ = nullptr;
