@@ -112,7 +112,8 @@ def bunny(x, y):
 
 
 def run(command, folder, out):
-    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
+               GAME_PACED_PRESENT="0")
     try:
         subprocess.run(command, cwd=folder, env=env, timeout=600, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)

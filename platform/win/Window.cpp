@@ -28,11 +28,12 @@ void ClientSizeOf(uint32_t style, int outerWidth, int outerHeight, int* width, i
     if (*height < 1) *height = 1;
 }
 
-// A full-screen device owns the display, as an exclusive-mode device does: the window is
-// then neither moved nor sized. Otherwise the frame's placement applies.
+// The window is always where the frame places it: full screen is a pop-up over the whole
+// screen that the program sizes itself, so it comes out alike with or without a window
+// manager, and leaving it is one more placement.
 void ApplyStyleAndPlace(WindowObject* w, int x, int y, int width, int height, bool moved,
                         bool sized) {
-    if (!w->sdl || (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+    if (!w->sdl) return;
     SDL_SetWindowBordered(w->sdl, Captioned(w->style) ? SDL_TRUE : SDL_FALSE);
     if (sized) {
         int cw, ch;

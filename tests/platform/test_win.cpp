@@ -1,3 +1,4 @@
+#include "common/ExpectHalt.h"
 #include "platform/win/Win.h"
 
 #include <SDL2/SDL.h>
@@ -166,6 +167,7 @@ void* volatile lostBlock = nullptr;
 TEST(Halt, ChecksForLeaksInTheSanitizerBuild) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto halt = [] {
+        ::testexit::ExpectHalt();
         lostBlock = new int[4];
         lostBlock = nullptr; // nothing points to the block any more
         Halt(0);
@@ -174,5 +176,5 @@ TEST(Halt, ChecksForLeaksInTheSanitizerBuild) {
         EXPECT_EXIT(
             halt(), [](int status) { return status != 0; }, "LeakSanitizer: detected memory leaks");
     else
-        EXPECT_EXIT(halt(), ::testing::ExitedWithCode(0), "");
+        EXPECT_HALT(halt(), 0, "");
 }
