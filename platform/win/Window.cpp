@@ -4,6 +4,8 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/WindowObject.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 using win::Captioned;
@@ -44,6 +46,18 @@ void ApplyStyleAndPlace(WindowObject* w, int x, int y, int width, int height, bo
                               y + (Captioned(w->style) ? kCaption : 0));
 }
 
+// Said once: without a display and without a driver asked for, the game runs unseen.
+void ReportNoDisplay() {
+    static bool reported = false;
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (reported || (driver && *driver)) return;
+    reported = true;
+    std::fprintf(stderr,
+                 "game: no display could be opened (%s); running without a window. "
+                 "SDL_VIDEODRIVER=offscreen runs it headless.\n",
+                 SDL_GetError());
+}
+
 } // namespace
 
 namespace win {
@@ -55,8 +69,14 @@ std::vector<std::unique_ptr<WindowObject>>& Windows() {
 
 bool EnsureVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    // The host never captures the mouse: a drag that leaves the window ends its messages.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        ReportNoDisplay();
+        return false;
+    }
     RegisterWakeEvent();
+    ShowClassCursor();
     return true;
 }
 
