@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 using win::Captioned;
@@ -46,16 +47,18 @@ void ApplyStyleAndPlace(WindowObject* w, int x, int y, int width, int height, bo
                               y + (Captioned(w->style) ? kCaption : 0));
 }
 
-// Said once: without a display and without a driver asked for, the game runs unseen.
-void ReportNoDisplay() {
+// Said once: with no display reachable SDL draws off screen (or cannot start at all); unless
+// that driver was asked for, whoever started the game learns why no window shows.
+void ReportNoDisplay(bool started) {
     static bool reported = false;
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (reported || (driver && *driver)) return;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
+    bool windowless =
+        !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    if (reported || (asked && *asked) || !windowless) return;
     reported = true;
-    std::fprintf(stderr,
-                 "game: no display could be opened (%s); running without a window. "
-                 "SDL_VIDEODRIVER=offscreen runs it headless.\n",
-                 SDL_GetError());
+    std::fprintf(stderr, "game: no display could be reached; running without a window. "
+                         "SDL_VIDEODRIVER=offscreen runs it headless on purpose.\n");
 }
 
 } // namespace
@@ -71,10 +74,9 @@ bool EnsureVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     // The host never captures the mouse: a drag that leaves the window ends its messages.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        ReportNoDisplay();
-        return false;
-    }
+    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    ReportNoDisplay(started);
+    if (!started) return false;
     RegisterWakeEvent();
     ShowClassCursor();
     return true;
