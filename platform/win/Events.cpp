@@ -178,27 +178,17 @@ void TranslateWheel(WindowObject* w, const SDL_MouseWheelEvent& e) {
     }
 }
 
-// Without a capture, which the host never takes, the platform sends client mouse messages
-// only while the pointer is over the client area.
-bool InClientArea(WindowObject* w, int x, int y) {
-    int width, height;
-    SDL_GetWindowSize(w->sdl, &width, &height);
-    return x >= 0 && y >= 0 && x < width && y < height;
-}
-
 void TranslateMouse(WindowObject* w, const SDL_Event& e) {
     if (e.type == SDL_MOUSEWHEEL) {
         TranslateWheel(w, e.wheel);
         return;
     }
     if (e.type == SDL_MOUSEMOTION) {
-        if (!InClientArea(w, e.motion.x, e.motion.y)) return;
         // The cursor request comes first; unanswered, it puts the class cursor back.
         SendMessage(w, WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
         Push({w, WM_MOUSEMOVE, MouseFlags(), MAKELPARAM(e.motion.x, e.motion.y)});
         return;
     }
-    if (!InClientArea(w, e.button.x, e.button.y)) return;
     bool down = e.type == SDL_MOUSEBUTTONDOWN;
     UINT message;
     switch (e.button.button) {

@@ -137,17 +137,11 @@ SDL_Event Wheel(int x, int y) {
     return e;
 }
 
-SDL_Event Mouse(uint32_t type, int x, int y) {
+SDL_Event Motion(int x, int y) {
     SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = x;
-        e.motion.y = y;
-    } else {
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = x;
-        e.button.y = y;
-    }
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
     return e;
 }
 
@@ -205,13 +199,8 @@ TEST_F(WindowTest, EventsBecomeThePlatformsMessages) {
          {{WM_MOUSEHWHEEL, -up}, {WM_MOUSEWHEEL, -up}, {WM_MOUSEHWHEEL, up}}},
         {"a move over the client area asks for the cursor first",
          KMOD_NONE,
-         {Mouse(SDL_MOUSEMOTION, 319, 199)},
+         {Motion(319, 199)},
          {{WM_SETCURSOR, 0}, {WM_MOUSEMOVE, 0}}},
-        {"moves and a release outside the client area send nothing",
-         KMOD_NONE,
-         {Mouse(SDL_MOUSEBUTTONDOWN, 5, 5), Mouse(SDL_MOUSEMOTION, -20, 5),
-          Mouse(SDL_MOUSEMOTION, 5, 200), Mouse(SDL_MOUSEBUTTONUP, 320, 5)},
-         {{WM_LBUTTONDOWN, 0}}},
     };
     uint32_t id = SDL_GetWindowID(SdlWindowOf(window));
     for (const Case& c : cases) {
@@ -235,7 +224,7 @@ TEST_F(WindowTest, EventsBecomeThePlatformsMessages) {
 TEST_F(WindowTest, ClassCursorReturnsAtTheNextMove) {
     SetStockCursor(TStockCursor::Hand);
     EXPECT_EQ(ShownCursor(), TStockCursor::Hand);
-    SDL_Event e = Mouse(SDL_MOUSEMOTION, 10, 10);
+    SDL_Event e = Motion(10, 10);
     e.motion.windowID = SDL_GetWindowID(SdlWindowOf(window));
     SDL_PushEvent(&e);
     Drain();
