@@ -409,6 +409,15 @@ void TKelLogEngine::CloseAll() {
     for (auto& log : LogFiles) log->Close();
 }
 
+void HaltAfterError(const std::string& Error) {
+    std::string line = Error;
+    for (char& c : line)
+        if (c == '\r' || c == '\n') c = ' ';
+    std::string log = LogEngine && LogEngine->MainLog ? LogEngine->MainLog->FullName() : "";
+    std::fprintf(stderr, "game: %s (see %s)\n", line.c_str(), log.c_str());
+    Halt(0);
+}
+
 TKelLogEngine* LogEngine = [] {
     auto* engine = new TKelLogEngine();
     AddExitHandler([] {

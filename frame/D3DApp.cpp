@@ -178,6 +178,10 @@ LRESULT CD3DApplication::MsgProc(HWND Window, UINT Message, WPARAM wParam, LPARA
     switch (Message) {
     case WM_SIZE: m_bActive = !(wParam == SIZE_MINIMIZED || wParam == SIZE_MAXHIDE); break;
     case WM_CLOSE: Close(); return 0;
+    case WM_SETCURSOR:
+        // In full screen the cursor the scripts chose stays: no class cursor is set.
+        if (m_bActive && m_bReady && !m_bWindowed) return TRUE;
+        break;
     case WM_NCHITTEST:
         if (!m_bWindowed) return HTCLIENT;
         break;

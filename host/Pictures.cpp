@@ -133,9 +133,10 @@ void TMainForm::ParseTextureTable(const std::vector<std::string>& Lines) {
         if (line.empty() || line[0] != '{') continue;
         tTexSurface entry;
         if (!ReadTextureEntry(line, entry)) {
-            LogEngine->AddError("TMainForm.ParseTextureTable a Boolean cannot be read in line " +
-                                std::to_string(i + 1) + ": " + line);
-            Halt(0);
+            std::string error = "TMainForm.ParseTextureTable a Boolean cannot be read in line " +
+                                std::to_string(i + 1) + ": " + line;
+            LogEngine->AddError(error);
+            HaltAfterError(error);
         }
         TexSurfaces.push_back(entry);
     }

@@ -130,6 +130,54 @@ TEST(Startup, NoBundle) {
     EXPECT_NE(folder.Read("Log.txt").find(")  data\\AllLua.lua not exist \r\n"), std::string::npos);
 }
 
+// An end after an error leaves one line on standard error naming it and the log beside the
+// program; the log lines and the exit code are those of the log alone.
+TEST(Startup, AnEndAfterAnErrorSaysSoOnStandardError) {
+    struct Case {
+        const char* name;
+        std::string bundle; // none when empty
+        std::string logged;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"no bundle", "", ")  data\\AllLua.lua not exist \r\n",
+         "game: no script bundle: neither data\\AllLua.lua nor data\\AllLua.luac exists"},
+        {"a bundle that does not compile", "x = = 1\n", ".ERROR !!! [string \"x = = 1...\"]:1:",
+         "game: [string \"x = = 1...\"]:1: unexpected symbol near '='"},
+        {"a missing event function", kQuietEvents + "A_Init = nil\n",
+         ".ERROR !!! attempt to call a nil value (missing event function A_Init)\r\n",
+         "game: attempt to call a nil value (missing event function A_Init)"},
+        {"an error in an event", kQuietEvents + "function A_Init() error('no start') end\n",
+         "]:16: no start\r\n", "]:16: no start"},
+    };
+    for (const Case& c : cases) {
+        ProgramFolder folder;
+        if (!c.bundle.empty()) folder.Write("data/AllLua.lua", c.bundle);
+        RunResult run = RunGame(folder, {.arguments = {"-w"}});
+        EXPECT_EQ(run.exitCode, 0) << c.name;
+        EXPECT_NE(folder.Read("Log.txt").find(c.logged), std::string::npos) << c.name;
+        std::string tail = " (see " + folder.Path() + "/Log.txt)\n";
+        EXPECT_NE(run.standardError.find(c.said), std::string::npos)
+            << c.name << ": " << run.standardError;
+        EXPECT_EQ(run.standardError.find("game: "), run.standardError.rfind("game: ")) << c.name;
+        EXPECT_TRUE(run.standardError.ends_with(tail)) << c.name << ": " << run.standardError;
+    }
+}
+
+// Without a display, and with no driver asked for, the player learns why nothing shows.
+TEST(Startup, NoDisplaySaysSo) {
+    ProgramFolder folder;
+    RunResult run =
+        RunGame(folder, {.arguments = {"-w"},
+                         .environment = {"SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY=",
+                                         "XDG_RUNTIME_DIR=/nowhere"}});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.standardError.starts_with(
+        "game: no display could be reached; running without a window. "
+        "SDL_VIDEODRIVER=offscreen runs it headless on purpose.\n"))
+        << run.standardError;
+}
+
 TEST(Startup, InitReceivesTheCommandLine) {
     struct Case {
         std::vector<std::string> arguments;

@@ -379,6 +379,19 @@ TEST_F(FrameStep, FullScreenAnswersSystemRequests) {
     EXPECT_EQ(game->MsgProc(nullptr, WM_POWERBROADCAST, 7, 0), 1);
 }
 
+// Full screen keeps the cursor the scripts chose; a window gets its class cursor back.
+TEST_F(FrameStep, CursorRequestsKeepTheChosenCursorInFullScreen) {
+    const LPARAM overClient = MAKELPARAM(HTCLIENT, WM_MOUSEMOVE);
+    game->m_bActive = game->m_bReady = true;
+    game->m_bWindowed = false;
+    SetStockCursor(TStockCursor::Hand);
+    EXPECT_EQ(game->MsgProc(nullptr, WM_SETCURSOR, 0, overClient), TRUE);
+    EXPECT_EQ(ShownCursor(), TStockCursor::Hand);
+    game->m_bWindowed = true;
+    EXPECT_EQ(game->MsgProc(nullptr, WM_SETCURSOR, 0, overClient), 0);
+    EXPECT_EQ(ShownCursor(), TStockCursor::Arrow);
+}
+
 // ---------------------------------------------------------------- window placement
 
 LRESULT PlacementProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
