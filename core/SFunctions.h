@@ -72,3 +72,5 @@ std::vector<std::string> SplitToList(std::string Text, const std::string& Separa
 
 // The text with the letters A to Z made lower case; other bytes stay.
 std::string AsciiLower(std::string Text);
+// Whether the text with the letters A to Z made lower case equals Lower, compared in place.
+bool EqualsAsciiLower(std::string_view Text, std::string_view Lower);
