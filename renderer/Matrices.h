@@ -54,13 +54,18 @@ public:
     D3DXMATRIX Matrix() const;
 
 private:
+    // The 2D entries of a flat matrix.
+    struct Flat {
+        float m00 = 1, m01 = 0, m10 = 0, m11 = 1, m30 = 0, m31 = 0;
+        bool Finite() const;
+    };
     TWorldMatrix() = default;
     // Keeps the product of the flat form, or when that would not be exact, the full product.
-    template <typename Flat, typename Factor> void Then(bool finite, Flat flat, Factor factor);
+    template <typename Step, typename Factor> void Then(bool finite, Step step, Factor factor);
 
     bool flat_ = false;
-    float m00_ = 1, m01_ = 0, m10_ = 0, m11_ = 1, m30_ = 0, m31_ = 0; // while flat
-    D3DXMATRIX full_;                                                 // while not
+    Flat entries_;    // while flat
+    D3DXMATRIX full_; // while not
 };
 
 // Nearest integer, halves to the even neighbour, held within 32 bits.
