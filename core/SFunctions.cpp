@@ -195,13 +195,3 @@ std::string AsciiLower(std::string Text) {
         if (c >= 'A' && c <= 'Z') c = char(c + 32);
     return Text;
 }
-
-bool EqualsAsciiLower(std::string_view Text, std::string_view Lower) {
-    if (Text.size() != Lower.size()) return false;
-    for (size_t i = 0; i < Text.size(); ++i) {
-        char c = Text[i];
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-        if (c != Lower[i]) return false;
-    }
-    return true;
-}
