@@ -105,12 +105,12 @@ int32_t TMainForm::DrawPicture(lua_State* L) {
     TKelSurfaceEngine3D* engine = SurfaceEngine.get();
     if (a.Alpha == 0 || a.Name.empty() || !engine) return 0;
 
-    int32_t e = IndexOfSurface(a.Name);
     if (a.ColorPower == 255) a.ColorPower = 254;
-    if (e != -1 && TexSurfaces[size_t(e)].SourceIndex != -1) {
-        int32_t source = TexSurfaces[size_t(e)].SourceIndex;
-        a.Name = TexSurfaces[size_t(source)].Name; // a duplicate draws the picture it copies
-    }
+    // A duplicate draws the picture it copies; without duplicates the renderer's lookup of
+    // the name is the only one.
+    if (int32_t e = AnyCopiedSurface() ? IndexOfSurface(a.Name) : -1;
+        e != -1 && TexSurfaces[size_t(e)].SourceIndex != -1)
+        a.Name = TexSurfaces[size_t(TexSurfaces[size_t(e)].SourceIndex)].Name;
 
     double gx = Stacks.CurrentScaleX, gy = Stacks.CurrentScaleY;
     if (a.Splash) {
