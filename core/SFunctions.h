@@ -79,3 +79,14 @@ std::vector<std::string> SplitToList(std::string Text, const std::string& Separa
 
 // The text with the letters A to Z made lower case; other bytes stay.
 std::string AsciiLower(std::string Text);
+// Whether the text with the letters A to Z made lower case equals Lower, compared in place.
+// Inline: every key of every picture draw is compared.
+inline bool EqualsAsciiLower(std::string_view Text, std::string_view Lower) {
+    if (Text.size() != Lower.size()) return false;
+    for (size_t i = 0; i < Text.size(); ++i) {
+        char c = Text[i];
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        if (c != Lower[i]) return false;
+    }
+    return true;
+}

@@ -106,7 +106,7 @@ int32_t TMainForm::ClipRectBegin(lua_State* L) {
     for (int i = 0; i < 4 && i + 2 <= count; ++i) *values[i] = ArgNumber(L, i + 2);
 
     // Centres play no part.
-    D3DXMATRIX m = Stacks.World(Identity(), false);
+    D3DXMATRIX m = Stacks.World(TWorldMatrix(Identity()), false);
     // At least 0, then at most the limit (a negative limit wins).
     auto limit = [](double v, double most) { return std::min(std::max(v, 0.0), most); };
     auto transform = [&](double x, double y, double& outX, double& outY) {

@@ -124,6 +124,7 @@ void TMainForm::ParseTextureTable(const std::vector<std::string>& Lines) {
     TexSurfaces.clear();
     SurfaceIndex.clear();
     IndexedSurfaces = 0;
+    CopiedIndexed = false;
     size_t start = 0;
     while (start < Lines.size() && Lines[start] != kSectionStart) ++start;
     // The line right after the start line is never looked at.
@@ -142,11 +143,23 @@ void TMainForm::ParseTextureTable(const std::vector<std::string>& Lines) {
     }
 }
 
+void TMainForm::IndexNewSurfaces() const {
+    // The names are indexed as the table grows (entries are only appended), each by its first
+    // entry.
+    for (; IndexedSurfaces < TexSurfaces.size(); ++IndexedSurfaces) {
+        const tTexSurface& entry = TexSurfaces[IndexedSurfaces];
+        SurfaceIndex.emplace(entry.Name, int32_t(IndexedSurfaces));
+        if (entry.SourceIndex != -1) CopiedIndexed = true;
+    }
+}
+
+bool TMainForm::AnyCopiedSurface() const {
+    IndexNewSurfaces();
+    return CopiedIndexed;
+}
+
 int32_t TMainForm::IndexOfSurface(const std::string& Name) const {
-    // Every picture draw asks: the names are indexed as the table grows (entries are only
-    // appended), each by its first entry.
-    for (; IndexedSurfaces < TexSurfaces.size(); ++IndexedSurfaces)
-        SurfaceIndex.emplace(TexSurfaces[IndexedSurfaces].Name, int32_t(IndexedSurfaces));
+    IndexNewSurfaces();
     auto found = SurfaceIndex.find(Name);
     return found == SurfaceIndex.end() ? -1 : found->second;
 }

@@ -93,6 +93,8 @@ public:
     std::vector<tTexSurface> TexSurfaces;
     void ParseTextureTable(const std::vector<std::string>& Lines);
     int32_t IndexOfSurface(const std::string& Name) const;
+    // Whether an entry of the table copies another.
+    bool AnyCopiedSurface() const;
     int32_t DublicateSurface(lua_State* L);
 
     // Frame step.
@@ -252,6 +254,8 @@ private:
     // TexSurfaces' names to their first entry, for the entries indexed so far.
     mutable std::unordered_map<std::string, int32_t> SurfaceIndex;
     mutable size_t IndexedSurfaces = 0;
+    mutable bool CopiedIndexed = false; // whether an entry indexed so far copies another
+    void IndexNewSurfaces() const;
     void DrawBackdrop();
     void DrawOverlay();
     void SendFrameEvent();

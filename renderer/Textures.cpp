@@ -180,6 +180,7 @@ bool TKelSurfaceEngine3D::CreateQuadBuffer(TKelSurface& Surface) {
         !buffer)
         return false;
     Surface.VB = d3d9::ComPtr<IDirect3DVertexBuffer9>::Adopt(buffer);
+    Surface.Filled.reset();
     return true;
 }
 
