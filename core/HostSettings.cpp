@@ -70,14 +70,18 @@ void SetHostSettings(const THostSettings& Settings) {
     codepage::SetCodePage(Settings.CodePage);
 }
 
+void ReadHostSettings(const std::string& Bytes, THostSettings& Settings) {
+    for (const std::string& line : TextToLines(Bytes)) {
+        size_t equals = line.find('=');
+        if (line.empty() || line[0] == '#' || equals == std::string::npos) continue;
+        Apply(Settings, line.substr(0, equals), line.substr(equals + 1));
+    }
+}
+
 void LoadHostSettings(const std::string& ProgramDir) {
     std::string bytes;
     if (!fsys::ReadWholeFile(ProgramDir + "/host.cfg", bytes)) return;
     THostSettings settings = Current();
-    for (const std::string& line : TextToLines(bytes)) {
-        size_t equals = line.find('=');
-        if (line.empty() || line[0] == '#' || equals == std::string::npos) continue;
-        Apply(settings, line.substr(0, equals), line.substr(equals + 1));
-    }
+    ReadHostSettings(bytes, settings);
     Current() = settings;
 }

@@ -15,6 +15,9 @@ struct THostSettings {
 const THostSettings& HostSettings();
 void SetHostSettings(const THostSettings& Settings);
 
+// Applies the lines of a "host.cfg" text to the settings; bad values are logged as warnings
+// and keep what the settings held.
+void ReadHostSettings(const std::string& Bytes, THostSettings& Settings);
 // Reads "host.cfg" of the folder into the process's settings and applies the code page. Bad
 // values are logged as warnings and keep their defaults.
 void LoadHostSettings(const std::string& ProgramDir);

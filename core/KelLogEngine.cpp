@@ -1,6 +1,7 @@
 #include "core/KelLogEngine.h"
 
 #include "platform/fs/Path.h"
+#include "platform/fs/RegularFile.h"
 #include "platform/win/Win.h"
 
 #include <cstdio>
@@ -170,7 +171,7 @@ std::string TLogFile::RepeatLine() const {
 }
 
 bool TLogFile::Append(const std::string& Text) const {
-    FILE* f = std::fopen(fsys::ResolvePath(FullName()).c_str(), "ab");
+    FILE* f = fsys::OpenRegularFile(FullName(), "ab");
     if (!f) return false;
     bool ok = std::fwrite(Text.data(), 1, Text.size(), f) == Text.size();
     ok = std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), f) == kLineEnd.size() && ok;
@@ -183,7 +184,7 @@ void TLogFile::Open() {
     if (Opened && exists) return;
     Opened = true;
     if (RecreateOnOpen || !exists) {
-        if (FILE* f = std::fopen(fsys::ResolvePath(FullName()).c_str(), "wb")) std::fclose(f);
+        if (FILE* f = fsys::OpenRegularFile(FullName(), "wb")) std::fclose(f);
     }
     Append(FormatTemplate(HeaderTemplate));
 }
@@ -406,6 +407,15 @@ void TKelLogEngine::AddHint(const std::string& Text) {
 
 void TKelLogEngine::CloseAll() {
     for (auto& log : LogFiles) log->Close();
+}
+
+void HaltAfterError(const std::string& Error) {
+    std::string line = Error;
+    for (char& c : line)
+        if (c == '\r' || c == '\n') c = ' ';
+    std::string log = LogEngine && LogEngine->MainLog ? LogEngine->MainLog->FullName() : "";
+    std::fprintf(stderr, "game: %s (see %s)\n", line.c_str(), log.c_str());
+    Halt(0);
 }
 
 TKelLogEngine* LogEngine = [] {

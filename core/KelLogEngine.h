@@ -106,3 +106,8 @@ public:
 
 // The one engine of the process, created before main and closed by the exit routine.
 extern TKelLogEngine* LogEngine;
+
+// Ends the process with exit code 0 after a start-up or script error, or a missing bundle,
+// that the main log already holds; standard error gets one line naming it and the log, for
+// whoever started the program.
+[[noreturn]] void HaltAfterError(const std::string& Error);

@@ -4,6 +4,26 @@
 #include <cstdio>
 #include <new>
 
+namespace {
+
+int32_t Low32(int64_t Value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(Value));
+}
+
+} // namespace
+
+TRect RectOfSize(int32_t X, int32_t Y, int32_t W, int32_t H) {
+    return {X, Y, Low32(int64_t(X) + W), Low32(int64_t(Y) + H)};
+}
+
+int32_t RectWidth(const TRect& Rect) {
+    return Low32(int64_t(Rect.Right) - Rect.Left);
+}
+
+int32_t RectHeight(const TRect& Rect) {
+    return Low32(int64_t(Rect.Bottom) - Rect.Top);
+}
+
 bool PointInRect(const TRect& Rect, const TPoint& Point) {
     return Rect.Left <= Point.X && Point.X <= Rect.Right && Rect.Top <= Point.Y &&
            Point.Y <= Rect.Bottom;

@@ -24,6 +24,13 @@ struct TRect {
 using TPoints = std::vector<TPoint>;
 using TIntegers = std::vector<int32_t>;
 
+// The rectangle of W by H pixels whose top-left corner is (X, Y); the far edges keep the low
+// 32 bits of the sums.
+TRect RectOfSize(int32_t X, int32_t Y, int32_t W, int32_t H);
+// Right - Left and Bottom - Top, keeping the low 32 bits of the differences.
+int32_t RectWidth(const TRect& Rect);
+int32_t RectHeight(const TRect& Rect);
+
 // Edges included; a rectangle with Left > Right or Top > Bottom contains nothing.
 bool PointInRect(const TRect& Rect, const TPoint& Point);
 
@@ -72,3 +79,14 @@ std::vector<std::string> SplitToList(std::string Text, const std::string& Separa
 
 // The text with the letters A to Z made lower case; other bytes stay.
 std::string AsciiLower(std::string Text);
+// Whether the text with the letters A to Z made lower case equals Lower, compared in place.
+// Inline: every key of every picture draw is compared.
+inline bool EqualsAsciiLower(std::string_view Text, std::string_view Lower) {
+    if (Text.size() != Lower.size()) return false;
+    for (size_t i = 0; i < Text.size(); ++i) {
+        char c = Text[i];
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        if (c != Lower[i]) return false;
+    }
+    return true;
+}

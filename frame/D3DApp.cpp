@@ -125,7 +125,15 @@ int32_t CD3DApplication::Run() {
 
 HRESULT CD3DApplication::Render3DEnvironment() {
     TKelSurfaceEngine3D* engine = m_MainForm->SurfaceEngine.get();
-    if (!engine || !engine->g_pd3dDevice) return S_OK; // the scripts have not set a mode yet
+    if (!engine || !engine->g_pd3dDevice) {
+        // The scripts set no mode, or no device could take it: say so once, not per pass.
+        if (!m_bNoDeviceWarned)
+            LogEngine->AddWarning("CD3DApplication.Render3DEnvironment no device, nothing can "
+                                  "be drawn");
+        m_bNoDeviceWarned = true;
+        return S_OK;
+    }
+    m_bNoDeviceWarned = false;
 
     HRESULT hr = engine->g_pd3dDevice->TestCooperativeLevel();
     if (FAILED(hr)) {
@@ -170,6 +178,10 @@ LRESULT CD3DApplication::MsgProc(HWND Window, UINT Message, WPARAM wParam, LPARA
     switch (Message) {
     case WM_SIZE: m_bActive = !(wParam == SIZE_MINIMIZED || wParam == SIZE_MAXHIDE); break;
     case WM_CLOSE: Close(); return 0;
+    case WM_SETCURSOR:
+        // In full screen the cursor the scripts chose stays: no class cursor is set.
+        if (m_bActive && m_bReady && !m_bWindowed) return TRUE;
+        break;
     case WM_NCHITTEST:
         if (!m_bWindowed) return HTCLIENT;
         break;

@@ -20,6 +20,7 @@ public:
     bool m_bFrameMoving = true;
     bool m_bWindowed = false;
     bool m_bSoundPausedByLostDevice = false;
+    bool m_bNoDeviceWarned = false; // since the last step with a device
     TMainForm* m_MainForm = nullptr;
     HWND m_hWnd = nullptr;
     uint32_t m_dwWindowStyle = 0;

@@ -37,41 +37,48 @@ struct TPictureArgs {
     std::optional<TFloatRect> Rect;
 };
 
+// A key as the script passed it, up to its first zero byte, without a copy.
+std::string_view ArgKey(lua_State* L, int Index) {
+    const char* text = lua_tostring(L, Index);
+    return text ? std::string_view(text) : std::string_view();
+}
+
 TPictureArgs ReadPictureArgs(lua_State* L) {
     TPictureArgs a;
     int count = lua_gettop(L);
     for (int p = 1; p <= count; p += 2) {
-        std::string key = AsciiLower(ArgString(L, p));
+        std::string_view key = ArgKey(L, p);
+        auto is = [&](std::string_view lower) { return EqualsAsciiLower(key, lower); };
         int v = p + 1;
-        if (key == "src")
+        if (is("src"))
             a.Name = ArgString(L, v);
-        else if (key == "x")
+        else if (is("x"))
             a.X = ArgNumber(L, v);
-        else if (key == "y")
+        else if (is("y"))
             a.Y = ArgNumber(L, v);
-        else if (key == "alpha")
+        else if (is("alpha"))
             a.Alpha = Low8(ArgInt(L, v));
-        else if (key == "color")
+        else if (is("color"))
             a.Color = ArgInt(L, v);
-        else if (key == "colorpower")
+        else if (is("colorpower"))
             a.ColorPower = Low8(ArgInt(L, v));
-        else if (key == "outputmode")
+        else if (is("outputmode"))
             a.OutputMode = Low8(ArgInt(L, v));
-        else if (key == "angle")
+        else if (is("angle"))
             a.Angle = ArgNumber(L, v);
-        else if (key == "scalex")
+        else if (is("scalex"))
             a.ScaleX = ArgNumber(L, v);
-        else if (key == "scaley")
+        else if (is("scaley"))
             a.ScaleY = ArgNumber(L, v);
-        else if (key == "transx")
+        else if (is("transx"))
             a.PivotX = ArgNumber(L, v);
-        else if (key == "transy")
+        else if (is("transy"))
             a.PivotY = ArgNumber(L, v);
-        else if (key == "filter")
+        else if (is("filter"))
             a.Filter = ArgBool(L, v);
-        else if (key == "splash")
+        else if (is("splash"))
             a.Splash = ArgBool(L, v);
-        else if (key == "rect") {
+        else if (is("rect")) {
             a.Rect = TFloatRect{ArgNumber(L, v), ArgNumber(L, v + 1), ArgNumber(L, v + 2),
                                 ArgNumber(L, v + 3)};
             p += 3; // "rect" takes five positions
@@ -98,12 +105,12 @@ int32_t TMainForm::DrawPicture(lua_State* L) {
     TKelSurfaceEngine3D* engine = SurfaceEngine.get();
     if (a.Alpha == 0 || a.Name.empty() || !engine) return 0;
 
-    int32_t e = IndexOfSurface(a.Name);
     if (a.ColorPower == 255) a.ColorPower = 254;
-    if (e != -1 && TexSurfaces[size_t(e)].SourceIndex != -1) {
-        int32_t source = TexSurfaces[size_t(e)].SourceIndex;
-        a.Name = TexSurfaces[size_t(source)].Name; // a duplicate draws the picture it copies
-    }
+    // A duplicate draws the picture it copies; without duplicates the renderer's lookup of
+    // the name is the only one.
+    if (int32_t e = AnyCopiedSurface() ? IndexOfSurface(a.Name) : -1;
+        e != -1 && TexSurfaces[size_t(e)].SourceIndex != -1)
+        a.Name = TexSurfaces[size_t(TexSurfaces[size_t(e)].SourceIndex)].Name;
 
     double gx = Stacks.CurrentScaleX, gy = Stacks.CurrentScaleY;
     if (a.Splash) {

@@ -93,11 +93,10 @@ int32_t TMainForm::GroupEnd(lua_State* L) {
 int32_t TMainForm::ClipRectBegin(lua_State* L) {
     TKelSurfaceEngine3D* engine = SurfaceEngine.get();
     if (!engine) return 0;
-    double maxW = engine->WindowedWidth, maxH = engine->WindowedHeight, rx = 1, ry = 1;
+    TSize target = engine->ProjectionSize();
+    double maxW = target.Width, maxH = target.Height, rx = 1, ry = 1;
     if (engine->FullScreen) {
-        maxW = engine->RequestedWidth;
-        maxH = engine->RequestedHeight;
-        // A requested size of 0 has no ratio to the screen.
+        // Before the device there may be no size at all, and no ratio to the screen.
         rx = maxW != 0 ? engine->FullScreenSize.Width / maxW : 0;
         ry = maxH != 0 ? engine->FullScreenSize.Height / maxH : 0;
     }
@@ -107,7 +106,7 @@ int32_t TMainForm::ClipRectBegin(lua_State* L) {
     for (int i = 0; i < 4 && i + 2 <= count; ++i) *values[i] = ArgNumber(L, i + 2);
 
     // Centres play no part.
-    D3DXMATRIX m = Stacks.World(Identity(), false);
+    D3DXMATRIX m = Stacks.World(TWorldMatrix(Identity()), false);
     // At least 0, then at most the limit (a negative limit wins).
     auto limit = [](double v, double most) { return std::min(std::max(v, 0.0), most); };
     auto transform = [&](double x, double y, double& outX, double& outY) {

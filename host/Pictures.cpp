@@ -124,6 +124,7 @@ void TMainForm::ParseTextureTable(const std::vector<std::string>& Lines) {
     TexSurfaces.clear();
     SurfaceIndex.clear();
     IndexedSurfaces = 0;
+    CopiedIndexed = false;
     size_t start = 0;
     while (start < Lines.size() && Lines[start] != kSectionStart) ++start;
     // The line right after the start line is never looked at.
@@ -133,19 +134,32 @@ void TMainForm::ParseTextureTable(const std::vector<std::string>& Lines) {
         if (line.empty() || line[0] != '{') continue;
         tTexSurface entry;
         if (!ReadTextureEntry(line, entry)) {
-            LogEngine->AddError("TMainForm.ParseTextureTable a Boolean cannot be read in line " +
-                                std::to_string(i + 1) + ": " + line);
-            Halt(0);
+            std::string error = "TMainForm.ParseTextureTable a Boolean cannot be read in line " +
+                                std::to_string(i + 1) + ": " + line;
+            LogEngine->AddError(error);
+            HaltAfterError(error);
         }
         TexSurfaces.push_back(entry);
     }
 }
 
+void TMainForm::IndexNewSurfaces() const {
+    // The names are indexed as the table grows (entries are only appended), each by its first
+    // entry.
+    for (; IndexedSurfaces < TexSurfaces.size(); ++IndexedSurfaces) {
+        const tTexSurface& entry = TexSurfaces[IndexedSurfaces];
+        SurfaceIndex.emplace(entry.Name, int32_t(IndexedSurfaces));
+        if (entry.SourceIndex != -1) CopiedIndexed = true;
+    }
+}
+
+bool TMainForm::AnyCopiedSurface() const {
+    IndexNewSurfaces();
+    return CopiedIndexed;
+}
+
 int32_t TMainForm::IndexOfSurface(const std::string& Name) const {
-    // Every picture draw asks: the names are indexed as the table grows (entries are only
-    // appended), each by its first entry.
-    for (; IndexedSurfaces < TexSurfaces.size(); ++IndexedSurfaces)
-        SurfaceIndex.emplace(TexSurfaces[IndexedSurfaces].Name, int32_t(IndexedSurfaces));
+    IndexNewSurfaces();
     auto found = SurfaceIndex.find(Name);
     return found == SurfaceIndex.end() ? -1 : found->second;
 }

@@ -1,5 +1,6 @@
 #include "core/KelLogEngine.h"
 #include "core/SFunctions.h"
+#include "host/ResourceItems.h"
 #include "host/main.h"
 #include "platform/fs/Path.h"
 #include "renderer/KelTextureEngine3D.h"
@@ -31,32 +32,6 @@ std::string TextureFileName(const std::string& texture, const std::string& pictu
 
 int32_t Percent(size_t i, size_t count) {
     return int32_t(std::nearbyint(i * 100.0 / count));
-}
-
-// Windows file-search matching of one name, ignoring letter case: "*" any run, "?" one
-// character, and a trailing ".*" also matches a name without an extension.
-bool MatchesPattern(const std::string& anyName, const std::string& anyPattern) {
-    std::string name = AsciiLower(anyName), pattern = AsciiLower(anyPattern);
-    if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
-        name.find('.') == std::string::npos)
-        pattern.resize(pattern.size() - 2);
-    size_t n = 0, p = 0, star = std::string::npos, mark = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-            ++n;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            mark = n;
-        } else if (star != std::string::npos) {
-            p = star + 1;
-            n = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
 }
 
 std::string SplashPattern(const TKelSurfaceEngine3D& engine) {
@@ -113,8 +88,8 @@ int32_t TMainForm::LoadTextures(lua_State* L) {
         if (SurfaceEngine)
             SurfaceEngine->CreateSufaceFromTexture(
                 entry.Name, TextureFileName(entry.Texture, entry.Name),
-                TRect{entry.PosX, entry.PosY, entry.PosX + entry.Width, entry.PosY + entry.Height},
-                true, entry.Rotate, format, freeGiven ? freeChoice : entry.FreeStream);
+                RectOfSize(entry.PosX, entry.PosY, entry.Width, entry.Height), true, entry.Rotate,
+                format, freeGiven ? freeChoice : entry.FreeStream);
         entry.Loaded = true;
     }
     Loading = false;
@@ -138,37 +113,17 @@ int32_t TMainForm::ReLoadTextures(lua_State* L) {
     return 0;
 }
 
-bool TMainForm::ReadPictureItem(std::string Item, TPictureItem& Picture) {
-    size_t bar = Item.find('|');
-    Picture.Name = Item.substr(0, bar);
-    Item = bar == std::string::npos ? "" : Item.substr(bar + 1);
+bool TMainForm::ReadPictureItem(const std::string& Item, TPictureItem& Picture) {
+    Picture.Name = Item.substr(0, Item.find('|'));
     int32_t entry = IndexOfSurface(Picture.Name);
-    if (entry != -1) {
-        const tTexSurface& e = TexSurfaces[size_t(entry)];
-        Picture.Texture = e.Texture;
-        Picture.X = e.PosX;
-        Picture.Y = e.PosY;
-        Picture.W = e.Width;
-        Picture.H = e.Height;
-        Picture.Rotate = e.Rotate;
-        return true;
-    }
-    // name|texture|x|y|w|h|rotate
-    auto next = [&](std::string& field) {
-        size_t at = Item.find('|');
-        if (at == std::string::npos) return false;
-        field = Item.substr(0, at);
-        Item.erase(0, at + 1);
-        return true;
-    };
-    std::string field;
-    if (next(field)) Picture.Texture = field;
-    int32_t* numbers[] = {&Picture.X, &Picture.Y, &Picture.W, &Picture.H};
-    for (int32_t* number : numbers) {
-        if (!next(field)) continue;
-        if (!ReadWholeInt(field, *number)) return false;
-    }
-    Picture.Rotate = AsciiLower(Item) == "true";
+    if (entry == -1) return ReadPictureFields(Item, Picture);
+    const tTexSurface& e = TexSurfaces[size_t(entry)];
+    Picture.Texture = e.Texture;
+    Picture.X = e.PosX;
+    Picture.Y = e.PosY;
+    Picture.W = e.Width;
+    Picture.H = e.Height;
+    Picture.Rotate = e.Rotate;
     return true;
 }
 
@@ -198,8 +153,8 @@ int32_t TMainForm::LoadPictures(lua_State* L) {
         // The engine may be replaced inside a progress frame: take it afresh.
         if (complete && SurfaceEngine)
             SurfaceEngine->CreateSufaceFromTexture(p.Name, TextureFileName(p.Texture, p.Name),
-                                                   TRect{p.X, p.Y, p.X + p.W, p.Y + p.H}, true,
-                                                   p.Rotate, format, freeStream);
+                                                   RectOfSize(p.X, p.Y, p.W, p.H), true, p.Rotate,
+                                                   format, freeStream);
         if (entry != -1) TexSurfaces[size_t(entry)].Loaded = true;
     }
     Loading = false;

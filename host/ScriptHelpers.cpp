@@ -4,6 +4,7 @@
 #include "core/SFunctions.h"
 #include "host/main.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/RegularFile.h"
 #include "platform/win/Shell.h"
 #include "script/ScriptArgs.h"
 #include "settings/CodeUnits.h"
@@ -38,7 +39,7 @@ void OpenThroughShell(const std::string& Text) {
 }
 
 bool AppendLine(const std::string& Name, const std::string& Text) {
-    FILE* f = std::fopen(fsys::ResolvePath(Name).c_str(), "ab");
+    FILE* f = fsys::OpenRegularFile(Name, "ab");
     if (!f) return false;
     std::string line = Text + "\r\n";
     bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();

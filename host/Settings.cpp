@@ -3,6 +3,7 @@
 #include "core/KelLogEngine.h"
 #include "core/SFunctions.h"
 #include "host/main.h"
+#include "platform/fs/FileGroup.h"
 #include "platform/fs/Path.h"
 #include "platform/win/Shell.h"
 #include "script/ScriptArgs.h"
@@ -239,6 +240,7 @@ int32_t TMainForm::SetProfileParam(lua_State* L) {
 }
 
 void TMainForm::SaveProfile() {
-    PlayerProfile->SaveGroupToFile(DataFolder + "VornData.cfg", 0);
-    PlayerProfile->SaveGroupToFile(DataFolder + "Profile.txt", 1);
+    // The two files of one save, replaced together.
+    fsys::WriteWholeFiles({{DataFolder + "VornData.cfg", PlayerProfile->GroupBytes(0)},
+                           {DataFolder + "Profile.txt", PlayerProfile->GroupBytes(1)}});
 }

@@ -34,6 +34,13 @@ bool EndsWithLua(const std::string& name) {
     return name.size() > 4 && ::strcasecmp(name.c_str() + name.size() - 4, ".lua") == 0;
 }
 
+// A bundle that is there but cannot be run ends the start.
+[[noreturn]] void StopOnBundleError(const std::string& Problem) {
+    std::string error = "TMainForm.CreateResources_Testing " + Problem;
+    LogEngine->AddError(error);
+    HaltAfterError(error);
+}
+
 } // namespace
 
 TMainForm::TMainForm() = default;
@@ -104,31 +111,22 @@ std::vector<std::string> TMainForm::ReadBundle() {
     if (fsys::FileExists(plain)) {
         bool ok = false;
         std::vector<std::string> lines = ReadLines(plain, ok);
-        if (!ok) {
-            LogEngine->AddError("TMainForm.CreateResources_Testing cannot read " + plain);
-            Halt(0);
-        }
+        if (!ok) StopOnBundleError("cannot read " + plain);
         if (!fsys::WriteWholeFile(scrambled, ScrambleStream(LinesToText(lines), key)))
             LogEngine->AddWarning("TMainForm.CreateResources_Testing cannot write " + scrambled);
         return lines;
     }
     if (fsys::FileExists(scrambled)) {
         std::string bytes;
-        if (!fsys::ReadWholeFile(scrambled, bytes)) {
-            LogEngine->AddError("TMainForm.CreateResources_Testing cannot read " + scrambled);
-            Halt(0);
-        }
+        if (!fsys::ReadWholeFile(scrambled, bytes)) StopOnBundleError("cannot read " + scrambled);
         std::string text = ScrambleStream(bytes, key);
         // A wrong key gives bytes that are no text: running them would be garbage.
-        if (!IsPlainText(text)) {
-            LogEngine->AddError("TMainForm.CreateResources_Testing " + scrambled +
-                                " does not unscramble to text (wrong BundleKey?)");
-            Halt(0);
-        }
+        if (!IsPlainText(text))
+            StopOnBundleError(scrambled + " does not unscramble to text (wrong BundleKey?)");
         return TextToLines(text);
     }
     LogEngine->AddHint("data\\AllLua.lua not exist ");
-    Halt(0);
+    HaltAfterError("no script bundle: neither " + plain + " nor " + scrambled + " exists");
 }
 
 void TMainForm::ReadGameTitle() {

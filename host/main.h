@@ -18,6 +18,7 @@
 
 class TKelSurfaceEngine3D;
 class TMyLua;
+struct TPictureItem;
 
 using TShiftState = uint8_t; // the frame always passes the empty set
 
@@ -92,6 +93,8 @@ public:
     std::vector<tTexSurface> TexSurfaces;
     void ParseTextureTable(const std::vector<std::string>& Lines);
     int32_t IndexOfSurface(const std::string& Name) const;
+    // Whether an entry of the table copies another.
+    bool AnyCopiedSurface() const;
     int32_t DublicateSurface(lua_State* L);
 
     // Frame step.
@@ -243,19 +246,16 @@ public:
     std::shared_ptr<class TOnlineRequests> OnlineRequests;
 
 private:
-    // One item of LoadPictures: name|texture|x|y|w|h|rotate, or the name of a table entry.
-    struct TPictureItem {
-        std::string Name, Texture;
-        int32_t X = -1, Y = -1, W = -1, H = -1;
-        bool Rotate = false;
-    };
-    bool ReadPictureItem(std::string Item, TPictureItem& Picture);
+    // A table entry's picture, or the item's own fields.
+    bool ReadPictureItem(const std::string& Item, TPictureItem& Picture);
     // Window-client pixels to the game's logical pixels.
     void GameCoordinates(int32_t X, int32_t Y, double& GameX, double& GameY) const;
     void ProgressFrame(int32_t Percentage, int32_t& Last, int32_t Step);
     // TexSurfaces' names to their first entry, for the entries indexed so far.
     mutable std::unordered_map<std::string, int32_t> SurfaceIndex;
     mutable size_t IndexedSurfaces = 0;
+    mutable bool CopiedIndexed = false; // whether an entry indexed so far copies another
+    void IndexNewSurfaces() const;
     void DrawBackdrop();
     void DrawOverlay();
     void SendFrameEvent();

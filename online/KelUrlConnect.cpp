@@ -43,7 +43,14 @@ bool SendOnce(HINTERNET Request, const std::string& Text, uint32_t Limit, uint32
     return false;
 }
 
-// The reply's bytes as they come, until none are ready or a query or read fails.
+void Close(HINTERNET& Handle) {
+    if (!Handle) return;
+    InternetCloseHandle(Handle);
+    Handle = nullptr;
+}
+
+} // namespace
+
 std::string ReadReply(HINTERNET File) {
     std::string reply, chunk;
     for (;;) {
@@ -55,14 +62,6 @@ std::string ReadReply(HINTERNET File) {
     }
     return reply;
 }
-
-void Close(HINTERNET& Handle) {
-    if (!Handle) return;
-    InternetCloseHandle(Handle);
-    Handle = nullptr;
-}
-
-} // namespace
 
 std::string BodyText(const std::vector<std::string>& Body) {
     std::string text;

@@ -22,6 +22,9 @@ using TConnectDone = void (*)(void* Context, const std::string& Tag, const std::
 // CR LF when anything is left before it; cut at the first zero byte.
 std::string BodyText(const std::vector<std::string>& Body);
 
+// The reply's bytes as they come, until none are ready or a query or read fails.
+std::string ReadReply(HINTERNET File);
+
 class TKelConnect final : public vcl::TThread {
 public:
     // Copies everything it is given and starts at once; the object frees itself once its

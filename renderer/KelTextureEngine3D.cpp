@@ -113,15 +113,6 @@ HRESULT TKelSurfaceEngine3D::InitD3D(HWND Window, int32_t Width, int32_t Height,
     int32_t h = Windowed ? WindowedHeight : FullScreenSize.Height;
     ScreenWidth = w;
     ScreenHeight = h;
-    // A size of 0 or below (from the scripts or the command line) has no device: neither
-    // the back buffer nor the projection could be made from it.
-    int32_t projectionWidth = Windowed ? w : Width, projectionHeight = Windowed ? h : Height;
-    if (w <= 0 || h <= 0 || projectionWidth <= 0 || projectionHeight <= 0) {
-        LogEngine->AddError("TKelSurfaceEngine3D.InitD3D no device for the size " + Str(w) + "x" +
-                            Str(h) + " (" + Str(projectionWidth) + "x" + Str(projectionHeight) +
-                            ")");
-        return E_FAIL;
-    }
 
     pD3D = d3d9::ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(kSdkVersion));
     LogEngine->AddHint("Direct3DCreate9 width=" + Str(w) + " height=" + Str(h));
@@ -235,6 +226,16 @@ HRESULT TKelSurfaceEngine3D::BuildDeviceList() {
     return 0;
 }
 
+TSize TKelSurfaceEngine3D::ProjectionSize() const {
+    TSize size =
+        FullScreen ? TSize{RequestedWidth, RequestedHeight} : TSize{WindowedWidth, WindowedHeight};
+    // A size of 0 (the scripts gave none) projects the back buffer itself, so neither the
+    // projection nor the scale factors divide by 0.
+    if (size.Width == 0) size.Width = int32_t(PresentParams.BackBufferWidth);
+    if (size.Height == 0) size.Height = int32_t(PresentParams.BackBufferHeight);
+    return size;
+}
+
 void TKelSurfaceEngine3D::SetDeviceParams(int32_t Width, int32_t Height) {
     try {
         LogEngine->AddHint("SetDeviceParams 0 " + Str(Width) + " " + Str(Height) +
@@ -247,14 +248,12 @@ void TKelSurfaceEngine3D::SetDeviceParams(int32_t Width, int32_t Height) {
         g_pd3dDevice->SetTransform(D3DTS_WORLD, &identity);
         g_pd3dDevice->SetTransform(D3DTS_VIEW, &identity);
 
-        int32_t pw = WindowedWidth, ph = WindowedHeight;
-        if (FullScreen) {
+        if (FullScreen)
             LogEngine->AddHint("SetDeviceParams FullScreenSize.Width=" + Str(FullScreenSize.Width) +
                                " FullScreenSize.Height=" + Str(FullScreenSize.Height) +
                                " FullScreen");
-            pw = RequestedWidth;
-            ph = RequestedHeight;
-        }
+        TSize projected = ProjectionSize();
+        int32_t pw = projected.Width, ph = projected.Height;
         int screenWidth = GetSystemMetrics(SM_CXSCREEN),
             screenHeight = GetSystemMetrics(SM_CYSCREEN);
         if (pw != 0 && ph != 0 && screenWidth > 0 && screenHeight > 0) {
@@ -262,8 +261,8 @@ void TKelSurfaceEngine3D::SetDeviceParams(int32_t Width, int32_t Height) {
             ScreenScaleY = double(ph) / screenHeight;
         }
         LogEngine->AddHint("SetDeviceParams " + Str(pw) + " " + Str(ph));
-        // A size of 0 has no projection; the device keeps the one it had.
-        if (pw > 0 && ph > 0) {
+        // Still 0 only when no back-buffer size is known: the device keeps its projection.
+        if (pw != 0 && ph != 0) {
             D3DXMATRIX projection;
             D3DXMatrixOrthoOffCenterLH(&projection, 0, float(pw), float(ph), 0, -1, 1);
             g_pd3dDevice->SetTransform(D3DTS_PROJECTION, &projection);

@@ -9,6 +9,7 @@
 #include "platform/d3dx/D3DX9.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -32,6 +33,17 @@ struct TFloatRect {
     long double Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
+// What a quad is made of: equal sources give equal vertices.
+struct TQuadSource {
+    bool Clipped = false;
+    TFloatRect Clip;
+    TRect Src;
+    int32_t TextureWidth = 1, TextureHeight = 1; // 1 without a texture object
+    bool Rotated = false, GroupScaled = false;
+    uint8_t Alpha = 0, ColorR = 0, ColorG = 0, ColorB = 0, ColorPower = 0;
+    bool operator==(const TQuadSource&) const;
+};
+
 // A named sprite: a rectangle of one texture with its own colour, alpha and quad.
 struct TKelSurface {
     std::string Name;
@@ -45,6 +57,7 @@ struct TKelSurface {
     uint8_t ColorPower = 0;
     uint32_t LastColor = 0xFFFFFF;
     bool VBReady = false;
+    std::optional<TQuadSource> Filled; // what VB holds, when it is known
     bool Rotated = false;
     double GroupScaleX = 0, GroupScaleY = 0;
 };
@@ -118,6 +131,9 @@ public:
     // Device and display modes.
     virtual HRESULT InitD3D(HWND Window, int32_t Width, int32_t Height, bool& Windowed);
     virtual void SetDeviceParams(int32_t Width, int32_t Height);
+    // The logical size that fills the back buffer: the projection's, the scale factors' and
+    // the clip rectangles'.
+    TSize ProjectionSize() const;
     HRESULT BuildDeviceList();
     static std::string D3DFormatToString(uint32_t Format);
 

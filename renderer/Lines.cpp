@@ -51,7 +51,7 @@ void TKelSurfaceEngine3D::DrawLine(uint8_t Alpha, int32_t Color, double X1, doub
         TLine& line = Lines[size_t(index)];
         line.LastUse = ++lineUses_;
         // Lines and rectangles scale about a group's centre.
-        D3DXMATRIX world = Stacks.World(FlatIdentity(), true);
+        D3DXMATRIX world = Stacks.World(TWorldMatrix(FlatIdentity()), true);
         g_pd3dDevice->SetTransform(D3DTS_WORLD, &world);
         g_pd3dDevice->SetTexture(0, nullptr);
         g_pd3dDevice->SetStreamSource(0, line.VB.get(), 0, sizeof(TVertex));

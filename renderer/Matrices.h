@@ -38,6 +38,36 @@ inline D3DXMATRIX FlatIdentity() {
     return m;
 }
 
+// A world matrix built by products with translations, scalings and rotations about Z, each
+// giving the floats that Multiply gives. While the matrix is flat (Z scale 0, every entry but
+// the 2D ones +0 and the last 1) and its values finite, a product touches the 2D entries
+// only: the terms that multiply a zero entry add +0 there, which only turns -0 into +0.
+class TWorldMatrix {
+public:
+    explicit TWorldMatrix(const D3DXMATRIX& m);
+    // Translation(x, y) with a Z scale of 0.
+    static TWorldMatrix FlatTranslation(double x, double y);
+
+    void Translate(double x, double y);      // m × Translation(x, y)
+    void Scale(double x, double y);          // m × Scaling(x, y)
+    void Rotate(const D3DXMATRIX& rotation); // m × a rotation about Z
+    D3DXMATRIX Matrix() const;
+
+private:
+    // The 2D entries of a flat matrix.
+    struct Flat {
+        float m00 = 1, m01 = 0, m10 = 0, m11 = 1, m30 = 0, m31 = 0;
+        bool Finite() const;
+    };
+    TWorldMatrix() = default;
+    // Keeps the product of the flat form, or when that would not be exact, the full product.
+    template <typename Step, typename Factor> void Then(bool finite, Step step, Factor factor);
+
+    bool flat_ = false;
+    Flat entries_;    // while flat
+    D3DXMATRIX full_; // while not
+};
+
 // Nearest integer, halves to the even neighbour, held within 32 bits.
 inline int32_t RoundToInt(double value) {
     double rounded = std::nearbyint(value);

@@ -41,12 +41,44 @@ TVertex Vertex(long double x, long double y, uint32_t color, long double u, long
 
 } // namespace
 
+bool TQuadSource::operator==(const TQuadSource& o) const {
+    // The clip's edges only reach the vertices added to whole numbers: a zero's sign is lost.
+    return Clipped == o.Clipped && Clip.Left == o.Clip.Left && Clip.Top == o.Clip.Top &&
+           Clip.Right == o.Clip.Right && Clip.Bottom == o.Clip.Bottom && Src.Left == o.Src.Left &&
+           Src.Top == o.Src.Top && Src.Right == o.Src.Right && Src.Bottom == o.Src.Bottom &&
+           TextureWidth == o.TextureWidth && TextureHeight == o.TextureHeight &&
+           Rotated == o.Rotated && GroupScaled == o.GroupScaled && Alpha == o.Alpha &&
+           ColorR == o.ColorR && ColorG == o.ColorG && ColorB == o.ColorB &&
+           ColorPower == o.ColorPower;
+}
+
 bool TKelSurfaceEngine3D::SetVBForSurfaces(TKelSurface& Surface, const TFloatRect* Clip) {
     if (!Surface.VB) {
         WarnOnce("Buffer " + Surface.Name,
                  "TKelSurfaceEngine3D.SetVBForSurfaces no vertex buffer for " + Surface.Name);
         return false;
     }
+    // The divisors are the texture's level-0 size; without a texture object they are 1, and
+    // the record keeps the size it had.
+    TQuadSource source;
+    if (TTexture* texture = TextureOf(Surface);
+        texture && LevelSize(*texture, texture->Width, texture->Height)) {
+        source.TextureWidth = texture->Width;
+        source.TextureHeight = texture->Height;
+    }
+    source.Clipped = Clip != nullptr;
+    if (Clip) source.Clip = *Clip;
+    source.Src = Surface.SrcRect;
+    source.Rotated = Surface.Rotated;
+    source.GroupScaled = Surface.GroupScaleX != 1 || Surface.GroupScaleY != 1;
+    source.Alpha = Surface.Alpha;
+    source.ColorR = Surface.ColorR;
+    source.ColorG = Surface.ColorG;
+    source.ColorB = Surface.ColorB;
+    source.ColorPower = Surface.ColorPower;
+    if (Surface.Filled == source) return true; // the buffer holds this quad already
+    Surface.Filled.reset();
+
     void* data = nullptr;
     if (FAILED(Surface.VB->Lock(0, 0, &data, 0)) || !data) {
         LogEngine->AddError("TKelSurfaceEngine3D.SetVBForSurfaces FAILED Surface.VB.Lock" +
@@ -54,15 +86,7 @@ bool TKelSurfaceEngine3D::SetVBForSurfaces(TKelSurface& Surface, const TFloatRec
         return false;
     }
 
-    // The divisors are the texture's level-0 size; without a texture object they are 1, and
-    // the record keeps the size it had.
-    long double tw = 1, th = 1;
-    if (TTexture* texture = TextureOf(Surface);
-        texture && LevelSize(*texture, texture->Width, texture->Height)) {
-        tw = texture->Width;
-        th = texture->Height;
-    }
-
+    long double tw = source.TextureWidth, th = source.TextureHeight;
     const TRect& src = Surface.SrcRect;
     long double l = src.Left, t = src.Top, r = src.Right, b = src.Bottom;
     if (Clip && !Surface.Rotated) {
@@ -99,5 +123,6 @@ bool TKelSurfaceEngine3D::SetVBForSurfaces(TKelSurface& Surface, const TFloatRec
     bool unlocked = SUCCEEDED(Surface.VB->Unlock());
     if (!unlocked) LogEngine->AddError("Surface.VB.Unlock " + Surface.Name);
     Surface.VBReady = true;
+    if (unlocked) Surface.Filled = source;
     return unlocked;
 }

@@ -74,16 +74,17 @@ void TKelSurfaceEngine3D::DrawSurface(TKelSurface& Surface, int32_t Color, doubl
         double px = centre ? (Surface.Rotated ? Surface.Height : Surface.Width) / 2.0 : PivotX;
         double py = centre ? (Surface.Rotated ? Surface.Width : Surface.Height) / 2.0 : PivotY;
 
-        D3DXMATRIX m = Translation(-px, -py);
-        m.m[2][2] = 0; // every vertex lands at Z = 0
+        // Every vertex lands at Z = 0.
+        TWorldMatrix world = TWorldMatrix::FlatTranslation(-px, -py);
         if (Angle != 0) {
             D3DXMATRIX rotation;
             D3DXMatrixRotationZ(&rotation, float(double(float(Angle)) * (double(kPi) / 180)));
-            m = Multiply(m, rotation);
+            world.Rotate(rotation);
         }
-        if (ScaleX != 1 || ScaleY != 1) m = Multiply(m, Scaling(ScaleX, ScaleY));
-        m = Multiply(m, Translation(px, py));
-        m = Stacks.World(Multiply(m, Translation(X, Y)), false);
+        if (ScaleX != 1 || ScaleY != 1) world.Scale(ScaleX, ScaleY);
+        world.Translate(px, py);
+        world.Translate(X, Y);
+        D3DXMATRIX m = Stacks.World(world, false);
         if (Stacks.Scales()) Filter = true;
 
         device->SetTransform(D3DTS_WORLD, &m);

@@ -32,16 +32,15 @@ void TStacks::MakeCurrent(size_t index) {
     CurrentCenterY = g.CenterY;
 }
 
-D3DXMATRIX TStacks::World(D3DXMATRIX m, bool aboutCentre) const {
+D3DXMATRIX TStacks::World(TWorldMatrix m, bool aboutCentre) const {
     for (auto g = GroupStack.rbegin(); g != GroupStack.rend(); ++g) {
         bool centred = aboutCentre && (g->CenterX != -1 || g->CenterY != -1);
-        if (centred) m = Multiply(m, Translation(-g->CenterX, -g->CenterY));
-        if (Scaled(*g)) m = Multiply(m, Scaling(g->ScaleX, g->ScaleY));
-        if (centred) m = Multiply(m, Translation(g->CenterX, g->CenterY));
-        if (g->OffsetX != 0 || g->OffsetY != 0)
-            m = Multiply(m, Translation(g->OffsetX, g->OffsetY));
+        if (centred) m.Translate(-g->CenterX, -g->CenterY);
+        if (Scaled(*g)) m.Scale(g->ScaleX, g->ScaleY);
+        if (centred) m.Translate(g->CenterX, g->CenterY);
+        if (g->OffsetX != 0 || g->OffsetY != 0) m.Translate(g->OffsetX, g->OffsetY);
     }
-    return m;
+    return m.Matrix();
 }
 
 bool TStacks::Scales() const {

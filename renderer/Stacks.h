@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/d3dx/D3DX9.h"
+#include "renderer/Matrices.h"
 
 #include <cstdint>
 #include <string>
@@ -46,7 +47,7 @@ struct TStacks {
     void MakeCurrent(size_t index);
     // m followed by the open groups, innermost first, each scaling when its scale is not 1
     // and then offsetting; aboutCentre scales a group with a centre about that centre.
-    D3DXMATRIX World(D3DXMATRIX m, bool aboutCentre) const;
+    D3DXMATRIX World(TWorldMatrix m, bool aboutCentre) const;
     // Whether an open group scales.
     bool Scales() const;
 };

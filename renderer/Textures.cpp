@@ -118,8 +118,8 @@ void TKelSurfaceEngine3D::CreateSufaceFromTexture(const std::string& SurfaceName
 
     surface.TextureIndex = t;
     surface.SrcRect = splash ? TRect{0, 0, texture.Width, texture.Height} : SrcRect;
-    surface.Width = surface.SrcRect.Right - surface.SrcRect.Left;
-    surface.Height = surface.SrcRect.Bottom - surface.SrcRect.Top;
+    surface.Width = RectWidth(surface.SrcRect);
+    surface.Height = RectHeight(surface.SrcRect);
     if (!CreateQuadBuffer(surface)) return; // no surface without its buffer
     bool loaded = texture.Loaded;
     Surfaces.push_back(std::move(surface));
@@ -180,6 +180,7 @@ bool TKelSurfaceEngine3D::CreateQuadBuffer(TKelSurface& Surface) {
         !buffer)
         return false;
     Surface.VB = d3d9::ComPtr<IDirect3DVertexBuffer9>::Adopt(buffer);
+    Surface.Filled.reset();
     return true;
 }
 

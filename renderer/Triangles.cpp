@@ -85,7 +85,7 @@ void TKelSurfaceEngine3D::DrawTriangle(uint8_t Alpha1, int32_t Color1, double X1
     bool textured = !SurfaceName.empty();
     if (!Triangles.empty()) {
         // Triangles scale about the origin.
-        D3DXMATRIX world = Stacks.World(FlatIdentity(), false);
+        D3DXMATRIX world = Stacks.World(TWorldMatrix(FlatIdentity()), false);
         device->SetTransform(D3DTS_WORLD, &world);
         // A name that names no surface binds no texture, like the empty name.
         IDirect3DTexture9* texture = nullptr;

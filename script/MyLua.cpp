@@ -50,11 +50,14 @@ bool TMyLua::SendEvent(const std::string& Name, TErrorPolicy Policy,
 bool TMyLua::SendEvent(const std::string& Name, TErrorPolicy Policy,
                        const std::vector<TEventArg>& Args) {
     lua_getfield(L, LUA_GLOBALSINDEX, Name.c_str());
+    bool missing = lua_isnil(L, -1);
     for (const TEventArg& arg : Args) Push(L, arg);
     if (lua_pcall(L, int(Args.size()), 0, 0) == 0) return true;
     std::string message = MessageOnTop(L);
+    // Lua's message for calling nil does not say what was called.
+    if (missing) message += " (missing event function " + Name + ")";
     switch (Policy) {
-    case TErrorPolicy::LogAndExit: WriteErrorLines(message); Halt(0);
+    case TErrorPolicy::LogAndExit: WriteErrorLines(message); HaltAfterError(message);
     case TErrorPolicy::LogAndGoOn: WriteErrorLines(message); break;
     case TErrorPolicy::Ignore: break;
     case TErrorPolicy::ExitWithoutLog: Halt(0);
@@ -68,8 +71,9 @@ void TMyLua::Start(const std::vector<std::string>& Lines) {
     std::string text;
     for (const std::string& line : Lines) text += line + "\r\n";
     if (DoString(text) != 0) {
-        WriteErrorLines(MessageOnTop(L));
-        Halt(0);
+        std::string message = MessageOnTop(L);
+        WriteErrorLines(message);
+        HaltAfterError(message);
     }
 }
 

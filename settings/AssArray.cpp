@@ -127,11 +127,15 @@ bool tAssArray::SaveToFile(const std::string& FileName) const {
     return fsys::WriteWholeFile(FileName, FileBytes());
 }
 
-void tAssArray::SaveGroupToFile(const std::string& FileName, int32_t Group) const {
+std::string tAssArray::GroupBytes(int32_t Group) const {
     std::vector<const tAssItem*> pairs;
     for (const tAssItem& item : Items) {
         int32_t group = KeyGroup(item.Key);
         if (group == Group || (Group > 0 && group == Group + 3)) pairs.push_back(&item);
     }
-    fsys::WriteWholeFile(FileName, Encode(pairs));
+    return Encode(pairs);
+}
+
+void tAssArray::SaveGroupToFile(const std::string& FileName, int32_t Group) const {
+    fsys::WriteWholeFile(FileName, GroupBytes(Group));
 }

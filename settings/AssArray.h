@@ -54,6 +54,8 @@ public:
     bool SaveToFile(const std::string& FileName) const;
     // Writes the pairs of one key group; a failure leaves the file as it was.
     void SaveGroupToFile(const std::string& FileName, int32_t Group) const;
+    // The file's bytes for the pairs of one key group.
+    std::string GroupBytes(int32_t Group) const;
 
     // The file's bytes for the pairs chosen (every pair, less the excluded when UseExcluded).
     std::string FileBytes() const;

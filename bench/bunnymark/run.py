@@ -1,17 +1,16 @@
 #!/usr/bin/env python3
 """One scene, N pictures of one 32 by 32 texture at random positions and angles drawn every
-frame, by the host and by LOVE 11.4, headless with vsync off. Prints milliseconds per frame of
-each and their ratio.
+frame, by the host and by LOVE 11.4, headless with vsync off. Prints, per N, the medians of
+interleaved runs: milliseconds per frame of each, their ratio, and each one's main-thread CPU
+milliseconds per frame.
 
-Each frame is drawn to the end before the next begins, as on a window, where showing a frame
-waits until it is drawn. Headless, the swap shows nothing and waits for nothing, so LOVE's
-rendering would run behind its frames, ever further until the driver's queue is full, and
-the frames counted would not all be drawn: LOVE reads a pixel back at the end of each frame.
-The host's Present already waits for its frame. The column "LOVE queued" shows LOVE without
-that wait, as it runs headless.
+Both are timed by one rule, by frame_timer.c preloaded into each: every frame is drawn to the end
+(glFinish) before it is shown, as on a window, where showing a frame waits until it is drawn.
+Headless, the swap alone waits for nothing, and the frames counted would not all be drawn.
 
-Usage: bench/bunnymark/run.py [path to the game program]   (default: build/game)
+Usage: bench/bunnymark/run.py [game program (default build/game)] [--runs R] [--counts N,N,..]
 """
+import argparse
 import os
 import shutil
 import subprocess
@@ -24,28 +23,17 @@ sys.path.insert(0, str(ROOT / "demo"))
 from make_textures import png  # noqa: E402
 
 COUNTS = [1000, 10000, 50000]
+RUNS = 3
 WARMUP_FRAMES = 20
 MEASURE_MS = 3000
 
-# The scene and its timing, shared by both: positions and angles from one seeded generator.
+# The scene, shared by both: positions and angles from one seeded generator.
 SCENE = """
 local N, W, H = %(n)d, 1024, 768
 math.randomseed(7)
 local xs, ys, angles = {}, {}, {}
 for i = 1, N do
   xs[i], ys[i], angles[i] = math.random() * (W - 32), math.random() * (H - 32), math.random() * 6.28
-end
-local frames, startMs = 0, nil
-local function Measured(nowMs)
-  frames = frames + 1
-  if frames == %(warmup)d then startMs = nowMs end
-  if startMs and nowMs - startMs >= %(measure)d then
-    local f = io.open("%(out)s", "w")
-    f:write(string.format("%%.3f", (nowMs - startMs) / (frames - %(warmup)d)))
-    f:close()
-    return true
-  end
-  return false
 end
 """
 
@@ -63,7 +51,6 @@ function A_Update(time)
   for i = 1, N do
     DrawPicture("src", "bunny.png", "x", xs[i], "y", ys[i], "angle", angles[i])
   end
-  if Measured(time) then os.exit(0) end
 end
 function A_Loading() end
 function A_MouseMove() end
@@ -80,22 +67,12 @@ function G_EndGame() end
 """
 
 LOVE_MAIN = """%(scene)s
-local image, probe
+local image
 function love.load()
   image = love.graphics.newImage("bunny.png")
-  probe = love.graphics.newCanvas(1, 1)
-end
--- Reading back a pixel drawn after the frame waits until GL has drawn the whole frame.
-local function Finish()
-  love.graphics.setCanvas(probe)
-  love.graphics.clear()
-  love.graphics.setCanvas()
-  probe:newImageData()
 end
 function love.draw()
   for i = 1, N do love.graphics.draw(image, xs[i] + 16, ys[i] + 16, angles[i], 1, 1, 16, 16) end
-  if %(finish)s then Finish() end
-  if Measured(love.timer.getTime() * 1000) then love.event.quit() end
 end
 """
 
@@ -105,59 +82,85 @@ LOVE_CONF = """function love.conf(t)
 end
 """
 
-
 def bunny(x, y):
     d = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5
     return (240, 240, 255, 255) if d < 14 else (0, 0, 0, 0)
 
 
-def run(command, folder, out):
-    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+def build_timer(work):
+    library = work / "frame_timer.so"
+    subprocess.run(["cc", "-O2", "-shared", "-fPIC", "-o", str(library),
+                    str(Path(__file__).with_name("frame_timer.c")), "-ldl"], check=True)
+    return library
+
+
+def run(command, folder, timer):
+    """(ms per frame, main-thread CPU ms per frame), or None when the run failed."""
+    out = folder / "result.txt"
+    out.unlink(missing_ok=True)
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
+               GAME_PACED_PRESENT="0", LD_PRELOAD=str(timer), FRAME_TIMER_OUT=str(out),
+               FRAME_TIMER_WARMUP=str(WARMUP_FRAMES), FRAME_TIMER_MS=str(MEASURE_MS))
     try:
         subprocess.run(command, cwd=folder, env=env, timeout=600, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
     except subprocess.TimeoutExpired:
         return None
-    return float(out.read_text()) if out.exists() else None
+    return tuple(float(v) for v in out.read_text().split()) if out.exists() else None
 
 
-def host_frame_ms(game, n, work):
+def host_scene(game, n, work):
     folder = work / ("host%d" % n)
     (folder / "data" / "Textures").mkdir(parents=True)
     shutil.copy(game, folder / "game")
     png(folder / "data" / "Textures" / "bunny.png", 32, 32, bunny)
-    out = folder / "result.txt"
-    scene = SCENE % {"n": n, "warmup": WARMUP_FRAMES, "measure": MEASURE_MS, "out": str(out)}
-    (folder / "data" / "AllLua.lua").write_text(HOST_BUNDLE % {"scene": scene})
-    return run([str(folder / "game"), "-w"], folder, out)
+    (folder / "data" / "AllLua.lua").write_text(HOST_BUNDLE % {"scene": SCENE % {"n": n}})
+    return [str(folder / "game"), "-w"], folder
 
 
-def love_frame_ms(n, work, finish):
-    folder = work / ("love%d%s" % (n, "" if finish else "queued"))
+def love_scene(n, work):
+    folder = work / ("love%d" % n)
     folder.mkdir()
     png(folder / "bunny.png", 32, 32, bunny)
-    out = folder / "result.txt"
-    scene = SCENE % {"n": n, "warmup": WARMUP_FRAMES, "measure": MEASURE_MS, "out": str(out)}
-    finish = "true" if finish else "false"
-    (folder / "main.lua").write_text(LOVE_MAIN % {"scene": scene, "finish": finish})
+    (folder / "main.lua").write_text(LOVE_MAIN % {"scene": SCENE % {"n": n}})
     (folder / "conf.lua").write_text(LOVE_CONF)
-    return run(["love", str(folder)], folder, out)
+    return ["love", str(folder)], folder
+
+
+def median(values):
+    values = sorted(v for v in values if v is not None)
+    return values[len(values) // 2] if values else None
 
 
 def main():
-    game = Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build" / "game").resolve()
+    parser = argparse.ArgumentParser()
+    parser.add_argument("game", nargs="?", default=str(ROOT / "build" / "game"))
+    parser.add_argument("--runs", type=int, default=RUNS)
+    parser.add_argument("--counts", default=",".join(map(str, COUNTS)))
+    args = parser.parse_args()
+    game = Path(args.game).resolve()
+    counts = [int(n) for n in args.counts.split(",")]
     if not shutil.which("love"):
         sys.exit("LOVE is not installed (apt-get install love)")
-    print("%8s %12s %12s %8s %12s" % ("N", "host ms", "LOVE ms", "ratio", "LOVE queued"))
     with tempfile.TemporaryDirectory() as temp:
         work = Path(temp)
-        for n in COUNTS:
-            host = host_frame_ms(game, n, work)
-            love, queued = love_frame_ms(n, work, True), love_frame_ms(n, work, False)
-            ratio = "%.2f" % (host / love) if host and love else "-"
-            show = lambda v: "%.2f" % v if v else "failed"
-            print("%8d %12s %12s %8s %12s" % (n, show(host), show(love), ratio, show(queued)),
-                  flush=True)
+        timer = build_timer(work)
+        scenes = {n: (host_scene(game, n, work), love_scene(n, work)) for n in counts}
+        results = {(n, side): [] for n in counts for side in (0, 1)}
+        # Interleaved, so that a change in the machine's load falls on both alike.
+        for _ in range(args.runs):
+            for n in counts:
+                for side in (0, 1):
+                    results[(n, side)].append(run(*scenes[n][side], timer))
+    show = lambda v: "%.2f" % v if v is not None else "failed"
+    print("%8s %10s %10s %7s %13s %13s" % ("N", "host ms", "LOVE ms", "ratio", "host CPU ms",
+                                            "LOVE CPU ms"))
+    for n in counts:
+        (host, host_cpu), (love, love_cpu) = (
+            [median(r[i] for r in results[(n, side)] if r) for i in (0, 1)] for side in (0, 1))
+        ratio = "%.2f" % (host / love) if host and love else "-"
+        print("%8d %10s %10s %7s %13s %13s" % (n, show(host), show(love), ratio, show(host_cpu),
+                                                show(love_cpu)))
 
 
 if __name__ == "__main__":

@@ -1,11 +1,10 @@
 // The XML reader on a generated document of about 1 MB, loaded from a stream as the host
-// loads its files. The reference is the cheapest pass any reader must make: one scan of the
-// same bytes counting "<". The ratio says how many such scans one whole load costs.
+// loads its files. The reference is libexpat parsing the same bytes and counting the elements.
 #include "core/KelParser.h"
 
 #include <benchmark/benchmark.h>
+#include <expat.h>
 
-#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -41,8 +40,16 @@ void XmlLoadOurs(benchmark::State& state) {
 void XmlLoadReference(benchmark::State& state) {
     const std::string& document = Document();
     for (auto _ : state) {
-        auto count = std::count(document.begin(), document.end(), '<');
-        benchmark::DoNotOptimize(count);
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        size_t elements = 0;
+        XML_SetUserData(parser, &elements);
+        XML_SetElementHandler(
+            parser, [](void* count, const XML_Char*, const XML_Char**) { ++*(size_t*)count; },
+            nullptr);
+        if (XML_Parse(parser, document.data(), int(document.size()), 1) != XML_STATUS_OK)
+            state.SkipWithError("expat rejects the document");
+        XML_ParserFree(parser);
+        benchmark::DoNotOptimize(elements);
     }
     state.SetBytesProcessed(state.iterations() * int64_t(document.size()));
 }

@@ -101,7 +101,8 @@ function A_KeyDown(key, char) end
 function A_KeyUp(key) end
 function A_KeyPress(char) end
 function A_ChangeResolution(width, height, flag) end
-function A_WOptions_OK_MouseUp_fromCode() end
+-- Alt+Enter switches between the window and full screen.
+function A_WOptions_OK_MouseUp_fromCode() AppChangeWindowMode() end
 function A_PauseGame() end
 function G_PauseGame() end
 function G_RePause(length) end

@@ -77,9 +77,10 @@ public:
 
 private:
     // Quads for the glyphs of a text whose first line's top-left is (x, y); the number of
-    // lines.
+    // lines. The pen runs in 64 bits: a corner near the 32-bit limit moves beyond it.
     int Layout(const std::u16string& text, int x, int y, std::vector<GlyphQuad>& quads) {
-        int lines = 1, penX = x, penY = y;
+        int lines = 1;
+        int64_t penX = x, penY = y;
         for (char16_t c : text) {
             if (c == u'\n') {
                 ++lines;
@@ -97,7 +98,7 @@ private:
 
     // Texel (i, j) of the glyph lands on the pixel (left + i, top + j): the quad reaches half a
     // pixel beyond those pixel centres.
-    static GlyphQuad QuadOf(const Glyph& glyph, int penX, int penY) {
+    static GlyphQuad QuadOf(const Glyph& glyph, int64_t penX, int64_t penY) {
         const float left = float(penX + glyph.left) - 0.5f, top = float(penY + glyph.top) - 0.5f;
         const float size = float(kPageSize);
         return {glyph.page,

@@ -1,4 +1,5 @@
 #include "platform/fs/Path.h"
+#include "platform/fs/RegularFile.h"
 
 #include "platform/win/CodePage.h"
 
@@ -42,6 +43,12 @@ std::string FindCaseless(const std::string& folder, const std::string& component
     return found;
 }
 
+// A file keeps its permission bits when a save replaces it; a new one is 0644.
+mode_t ModeToKeep(const std::string& target) {
+    struct stat st;
+    return ::stat(target.c_str(), &st) == 0 ? st.st_mode & 0777 : 0644;
+}
+
 // The file that a save of `path` replaces: the final target of a symbolic link, so that the
 // link stays a link; a link that leads nowhere gives the file it names.
 std::string LinkTarget(std::string path) {
@@ -55,12 +62,6 @@ std::string LinkTarget(std::string path) {
             link[0] == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
     }
     return path;
-}
-
-// A file keeps its permission bits when a save replaces it; a new one is 0644.
-mode_t ModeToKeep(const std::string& target) {
-    struct stat st;
-    return ::stat(target.c_str(), &st) == 0 ? st.st_mode & 0777 : 0644;
 }
 
 } // namespace
@@ -119,7 +120,7 @@ bool DirectoryExists(const std::string& name) {
 }
 
 bool ReadWholeFile(const std::string& name, std::string& bytes) {
-    FILE* f = std::fopen(ResolvePath(name).c_str(), "rb");
+    FILE* f = OpenRegularFile(name, "rb");
     if (!f) return false;
     bytes.clear();
     char buffer[65536];
@@ -130,14 +131,17 @@ bool ReadWholeFile(const std::string& name, std::string& bytes) {
     return ok;
 }
 
-bool WriteWholeFile(const std::string& name, const std::string& bytes) {
-    std::string target = LinkTarget(ResolvePath(name));
+std::string SaveTarget(const std::string& name) {
+    return LinkTarget(ResolvePath(name));
+}
+
+std::string WriteTemporaryFile(const std::string& target, const std::string& bytes) {
     // One temporary name per file, so that the next save removes what a killed one left;
     // O_EXCL refuses anything planted there after the removal.
     std::string temp = target + ".saving";
     ::unlink(temp.c_str());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) return {};
     bool ok = true;
     for (size_t done = 0; ok && done < bytes.size();) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -147,7 +151,16 @@ bool WriteWholeFile(const std::string& name, const std::string& bytes) {
     ok = ::fchmod(fd, ModeToKeep(target)) == 0 && ok;
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return true;
+    if (ok) return temp;
+    ::unlink(temp.c_str());
+    return {};
+}
+
+bool WriteWholeFile(const std::string& name, const std::string& bytes) {
+    std::string target = SaveTarget(name);
+    std::string temp = WriteTemporaryFile(target, bytes);
+    if (temp.empty()) return false;
+    if (std::rename(temp.c_str(), target.c_str()) == 0) return true;
     ::unlink(temp.c_str());
     return false;
 }

@@ -32,6 +32,12 @@ bool ReadWholeFile(const std::string& name, std::string& bytes);
 // never leaves a half-written file. The file keeps its permission bits; a symbolic link
 // stays and its target is replaced.
 bool WriteWholeFile(const std::string& name, const std::string& bytes);
+// The file that a save of `name` replaces: the resolved name, or the final target of the
+// symbolic link it names.
+std::string SaveTarget(const std::string& name);
+// The first half of it: the bytes in a flushed temporary file beside the resolved `target`;
+// its name, or empty when it cannot be written.
+std::string WriteTemporaryFile(const std::string& target, const std::string& bytes);
 
 // Names (without folder) of the entries of a folder, "." and ".." left out, in the order in
 // which the game's platform lists them: ignoring the case of ASCII letters.

@@ -3,6 +3,8 @@
 
 #include "platform/win/CodePage.h"
 
+#include <utility>
+
 using win::Captioned;
 using win::kBorder;
 using win::kCaption;
@@ -63,6 +65,28 @@ uint32_t VirtualKeyOf(SDL_Keycode key) {
     }
 }
 
+// With NumLock off the keypad's digits and point are the editing keys printed on them.
+uint32_t KeypadEditingKey(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_KP_0: return VK_INSERT;
+    case SDLK_KP_PERIOD: return VK_DELETE;
+    case SDLK_KP_1: return VK_END;
+    case SDLK_KP_2: return VK_DOWN;
+    case SDLK_KP_3: return VK_NEXT;
+    case SDLK_KP_4: return VK_LEFT;
+    case SDLK_KP_6: return VK_RIGHT;
+    case SDLK_KP_7: return VK_HOME;
+    case SDLK_KP_8: return VK_UP;
+    case SDLK_KP_9: return VK_PRIOR;
+    default: return 0;
+    }
+}
+
+uint32_t VirtualKeyOf(const SDL_Keysym& keysym) {
+    uint32_t editing = (keysym.mod & KMOD_NUM) ? 0 : KeypadEditingKey(keysym.sym);
+    return editing != 0 ? editing : VirtualKeyOf(keysym.sym);
+}
+
 WPARAM MouseFlags() {
     uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
     SDL_Keymod mod = SDL_GetModState();
@@ -118,7 +142,7 @@ void TranslateWindowEvent(WindowObject* w, const SDL_WindowEvent& e) {
 }
 
 void TranslateKey(WindowObject* w, const SDL_KeyboardEvent& e) {
-    uint32_t vk = VirtualKeyOf(e.keysym.sym);
+    uint32_t vk = VirtualKeyOf(e.keysym);
     if (vk == 0) return;
     bool down = e.type == SDL_KEYDOWN;
     bool system = (e.keysym.mod & KMOD_ALT) || vk == VK_MENU || vk == VK_F10;
@@ -128,26 +152,41 @@ void TranslateKey(WindowObject* w, const SDL_KeyboardEvent& e) {
     Push({w, message, vk, LPARAM(flags)});
 }
 
-// Typed text arrives as characters of the system code page, one message per byte.
+// Typed text arrives as characters of the system code page, one message per byte. Control
+// chords give control codes instead (TranslateMessage); with Alt alone they are system
+// characters. Ctrl with Alt is AltGr, which types ordinary characters.
 void TranslateText(WindowObject* w, const char* utf8) {
     SDL_Keymod mod = SDL_GetModState();
-    if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT)) return; // control chords give control codes
-    for (unsigned char c : codepage::FromUtf8(utf8)) Push({w, WM_CHAR, WPARAM(c), 1});
+    bool control = (mod & KMOD_CTRL) != 0, alt = (mod & KMOD_ALT) != 0;
+    if (control && !alt) return;
+    UINT message = alt && !control ? WM_SYSCHAR : WM_CHAR;
+    for (unsigned char c : codepage::FromUtf8(utf8)) Push({w, message, WPARAM(c), 1});
+}
+
+// The vertical and the horizontal wheel are separate messages, with the pointer's screen
+// position.
+void TranslateWheel(WindowObject* w, const SDL_MouseWheelEvent& e) {
+    int x, y;
+    SDL_GetMouseState(&x, &y);
+    int cx = w->outer.left + (Captioned(w->style) ? kBorder : 0);
+    int cy = w->outer.top + (Captioned(w->style) ? kCaption : 0);
+    int sign = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+    for (auto [message, delta] : {std::pair{WM_MOUSEWHEEL, e.y}, std::pair{WM_MOUSEHWHEEL, e.x}}) {
+        if (delta == 0) continue;
+        WPARAM wParam = (WPARAM(sign * delta * WHEEL_DELTA) << 16) | MouseFlags();
+        Push({w, message, wParam, MAKELPARAM(cx + x, cy + y)});
+    }
 }
 
 void TranslateMouse(WindowObject* w, const SDL_Event& e) {
-    if (e.type == SDL_MOUSEMOTION) {
-        Push({w, WM_MOUSEMOVE, MouseFlags(), MAKELPARAM(e.motion.x, e.motion.y)});
+    if (e.type == SDL_MOUSEWHEEL) {
+        TranslateWheel(w, e.wheel);
         return;
     }
-    if (e.type == SDL_MOUSEWHEEL) {
-        int x, y;
-        SDL_GetMouseState(&x, &y);
-        int cx = w->outer.left + (Captioned(w->style) ? kBorder : 0);
-        int cy = w->outer.top + (Captioned(w->style) ? kCaption : 0);
-        int delta = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1) * e.wheel.y;
-        WPARAM wParam = (WPARAM(delta * WHEEL_DELTA) << 16) | MouseFlags();
-        Push({w, WM_MOUSEWHEEL, wParam, MAKELPARAM(cx + x, cy + y)});
+    if (e.type == SDL_MOUSEMOTION) {
+        // The cursor request comes first; unanswered, it puts the class cursor back.
+        SendMessage(w, WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        Push({w, WM_MOUSEMOVE, MouseFlags(), MAKELPARAM(e.motion.x, e.motion.y)});
         return;
     }
     bool down = e.type == SDL_MOUSEBUTTONDOWN;

@@ -7,6 +7,15 @@
 #include <unistd.h>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LEAK_CHECKED 1
+#elif defined(__has_feature)
+#define LEAK_CHECKED __has_feature(address_sanitizer)
+#endif
+#if LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 std::vector<std::function<void()>>& ExitHandlers() {
@@ -31,6 +40,11 @@ void Halt(int exitCode) {
         halting = true;
         auto& handlers = ExitHandlers();
         for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) (*it)();
+#if LEAK_CHECKED
+        // The C library's exit path, which would run it, is skipped. Before SDL_Quit: that
+        // unloads the graphics driver, whose own blocks would then look lost.
+        __lsan_do_leak_check();
+#endif
         if (SDL_WasInit(0)) SDL_Quit();
     }
     int code = ExitCheck() ? ExitCheck()(exitCode) : exitCode;

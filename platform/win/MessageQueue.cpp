@@ -51,7 +51,8 @@ void RegisterWakeEvent() {
 
 } // namespace win
 
-LRESULT DefWindowProc(HWND, UINT, WPARAM, LPARAM) {
+LRESULT DefWindowProc(HWND, UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT) win::ShowClassCursor();
     return 0;
 }
 
@@ -106,10 +107,15 @@ bool TranslateMessage(const MSG* msg) {
     if (msg->message != WM_KEYDOWN) return false;
     uint32_t vk = msg->wParam;
     SDL_Keymod mod = SDL_GetModState();
+    bool control = (mod & KMOD_CTRL) && !(mod & KMOD_ALT);
     WPARAM c = 0;
-    if (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE)
+    if (control && vk == VK_RETURN)
+        c = 10; // line feed
+    else if (control && vk == VK_BACK)
+        c = 127; // delete
+    else if (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE)
         c = vk;
-    else if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT) && vk >= 'A' && vk <= 'Z')
+    else if (control && vk >= 'A' && vk <= 'Z')
         c = vk - 'A' + 1;
     if (c == 0) return false;
     Push({msg->hwnd, WM_CHAR, c, msg->lParam}, true);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -93,6 +94,7 @@ constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WM_MOUSEHWHEEL = 0x020E;
 constexpr UINT WM_ENTERMENULOOP = 0x0211;
 constexpr UINT WM_EXITMENULOOP = 0x0212;
 constexpr UINT WM_POWERBROADCAST = 0x0218;
@@ -213,9 +215,11 @@ std::string GetClipboardText();
 // The cursor: a show count as the platform keeps it (shown while it is 0 or more), and the
 // cursor's screen position.
 int ShowCursor(bool show);
-// The stock cursors the scripts can pick.
+// The stock cursors the scripts can pick, and the one shown last (none before video starts),
+// which tests read since a headless display shows no cursor.
 enum class TStockCursor { Arrow, Hand, UpArrow, Help, AppStarting };
 void SetStockCursor(TStockCursor cursor);
+std::optional<TStockCursor> ShownCursor();
 bool GetCursorPos(POINT* point);
 
 // Tick counts.

@@ -4,6 +4,9 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/WindowObject.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 using win::Captioned;
@@ -28,11 +31,12 @@ void ClientSizeOf(uint32_t style, int outerWidth, int outerHeight, int* width, i
     if (*height < 1) *height = 1;
 }
 
-// A full-screen device owns the display, as an exclusive-mode device does: the window is
-// then neither moved nor sized. Otherwise the frame's placement applies.
+// The window is always where the frame places it: full screen is a pop-up over the whole
+// screen that the program sizes itself, so it comes out alike with or without a window
+// manager, and leaving it is one more placement.
 void ApplyStyleAndPlace(WindowObject* w, int x, int y, int width, int height, bool moved,
                         bool sized) {
-    if (!w->sdl || (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+    if (!w->sdl) return;
     SDL_SetWindowBordered(w->sdl, Captioned(w->style) ? SDL_TRUE : SDL_FALSE);
     if (sized) {
         int cw, ch;
@@ -42,6 +46,20 @@ void ApplyStyleAndPlace(WindowObject* w, int x, int y, int width, int height, bo
     if (moved)
         SDL_SetWindowPosition(w->sdl, x + (Captioned(w->style) ? kBorder : 0),
                               y + (Captioned(w->style) ? kCaption : 0));
+}
+
+// Said once: with no display reachable SDL draws off screen (or cannot start at all); unless
+// that driver was asked for, whoever started the game learns why no window shows.
+void ReportNoDisplay(bool started) {
+    static bool reported = false;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
+    bool windowless =
+        !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    if (reported || (asked && *asked) || !windowless) return;
+    reported = true;
+    std::fprintf(stderr, "game: no display could be reached; running without a window. "
+                         "SDL_VIDEODRIVER=offscreen runs it headless on purpose.\n");
 }
 
 } // namespace
@@ -55,8 +73,13 @@ std::vector<std::unique_ptr<WindowObject>>& Windows() {
 
 bool EnsureVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    // The host never captures the mouse: a drag that leaves the window ends its messages.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    ReportNoDisplay(started);
+    if (!started) return false;
     RegisterWakeEvent();
+    ShowClassCursor();
     return true;
 }
 

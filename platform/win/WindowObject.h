@@ -43,6 +43,10 @@ inline bool Captioned(uint32_t style) {
 void Push(const MSG& msg, bool front = false);
 void RegisterWakeEvent();
 
+// Every class of this layer has the standard arrow as its class cursor; it is shown when
+// video starts and whenever a cursor request over the client area goes unanswered.
+void ShowClassCursor();
+
 // SDL events become window messages in the queue.
 void Translate(const SDL_Event& e);
 void PumpEvents();

@@ -18,6 +18,7 @@ namespace {
 // Sets up the player's folder, hands parameters and a profile to the host, opens a link, and
 // marks "init.txt" when done.
 const std::string kBundle = kQuietEvents + R"(function A_Init()
+  SetSystemResolution(320, 240, 320, 240)
   CreateAppDataFolder("Game", "My game")
   SetParamsToCode("Fullscreen=false;DebugMode=true;Volume=7;")
   SetProfileToCode("0name=Ann;1level=3;")

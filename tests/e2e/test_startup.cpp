@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Every event the host may send, and A_Init writing what it received to "init.txt".
@@ -44,9 +46,10 @@ TEST(Startup, WindowSizeThatIsNoIntegerIsAnUnhandledError) {
 TEST(Startup, HeadlessStartAndCloseWritesTheMainLog) {
     ProgramFolder folder;
     folder.Write("data/AllLua.lua", kBundle);
+    // The bundle sets no mode: the first frame step says so, and the window closes then.
     RunResult run = RunGame(
         folder,
-        {.arguments = {"-w"}, .closeWhenFile = "Log.txt", .closeWhenText = "m_bReady:= True"});
+        {.arguments = {"-w"}, .closeWhenFile = "Log.txt", .closeWhenText = "nothing can be drawn"});
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     std::string log = folder.Read("Log.txt");
     EXPECT_EQ(log.substr(0, 82), std::string(80, '=') + "\r\n");
@@ -54,7 +57,7 @@ TEST(Startup, HeadlessStartAndCloseWritesTheMainLog) {
     EXPECT_NE(log.find("  Processor     : "), std::string::npos);
     EXPECT_NE(log.find("  OS            : "), std::string::npos);
     EXPECT_NE(log.find(")  CD3DApplication.Create_ m_bReady:= True\r\n"), std::string::npos);
-    EXPECT_NE(log.find("\r\n[ Errors : 0 ,  Warnings : 0 ,  Hints : 1 ]\r\n"), std::string::npos);
+    EXPECT_NE(log.find("\r\n[ Errors : 0 ,  Warnings : 1 ,  Hints : 1 ]\r\n"), std::string::npos);
     EXPECT_TRUE(folder.Exists("end.txt")); // "G_EndGame" ran after the window closed
 }
 
@@ -95,11 +98,84 @@ TEST(Startup, BundleKeyIsASetting) {
               std::string::npos);
 }
 
+TEST(Startup, AWindowSizeNoDeviceTakesLeavesTheFramesIdleWithOneWarning) {
+    const std::string bundle = kQuietEvents + R"(function A_Init()
+  SetSystemResolution(320, 240, 320, 240)
+end
+)";
+    const std::string warning =
+        ".Warning! CD3DApplication.Render3DEnvironment no device, nothing can be drawn";
+    for (const char* size : {"[65536,65536]", "[-1,-1]"}) {
+        SCOPED_TRACE(size);
+        ProgramFolder folder;
+        folder.Write("data/AllLua.lua", bundle);
+        RunResult run = RunGame(folder, {.arguments = {"-w", size},
+                                         .closeWhenFile = "Log.txt",
+                                         .closeWhenText = warning,
+                                         .closeDelayMs = 300});
+        EXPECT_EQ(run.exitCode, 0) << run.standardError;
+        std::vector<std::string> lines = TextToLines(folder.Read("Log.txt"));
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) {
+                                    return line.find(warning) != std::string::npos;
+                                }),
+                  1);
+    }
+}
+
 TEST(Startup, NoBundle) {
     ProgramFolder folder;
     RunResult run = RunGame(folder, {.arguments = {"-w"}});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(folder.Read("Log.txt").find(")  data\\AllLua.lua not exist \r\n"), std::string::npos);
+}
+
+// An end after an error leaves one line on standard error naming it and the log beside the
+// program; the log lines and the exit code are those of the log alone.
+TEST(Startup, AnEndAfterAnErrorSaysSoOnStandardError) {
+    struct Case {
+        const char* name;
+        std::string bundle; // none when empty
+        std::string logged;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"no bundle", "", ")  data\\AllLua.lua not exist \r\n",
+         "game: no script bundle: neither data\\AllLua.lua nor data\\AllLua.luac exists"},
+        {"a bundle that does not compile", "x = = 1\n", ".ERROR !!! [string \"x = = 1...\"]:1:",
+         "game: [string \"x = = 1...\"]:1: unexpected symbol near '='"},
+        {"a missing event function", kQuietEvents + "A_Init = nil\n",
+         ".ERROR !!! attempt to call a nil value (missing event function A_Init)\r\n",
+         "game: attempt to call a nil value (missing event function A_Init)"},
+        {"an error in an event", kQuietEvents + "function A_Init() error('no start') end\n",
+         "]:16: no start\r\n", "]:16: no start"},
+    };
+    for (const Case& c : cases) {
+        ProgramFolder folder;
+        if (!c.bundle.empty()) folder.Write("data/AllLua.lua", c.bundle);
+        RunResult run = RunGame(folder, {.arguments = {"-w"}});
+        EXPECT_EQ(run.exitCode, 0) << c.name;
+        EXPECT_NE(folder.Read("Log.txt").find(c.logged), std::string::npos) << c.name;
+        std::string tail = " (see " + folder.Path() + "/Log.txt)\n";
+        EXPECT_NE(run.standardError.find(c.said), std::string::npos)
+            << c.name << ": " << run.standardError;
+        EXPECT_EQ(run.standardError.find("game: "), run.standardError.rfind("game: ")) << c.name;
+        EXPECT_TRUE(run.standardError.ends_with(tail)) << c.name << ": " << run.standardError;
+    }
+}
+
+// Without a display, and with no driver asked for, the player learns why nothing shows.
+TEST(Startup, NoDisplaySaysSo) {
+    ProgramFolder folder;
+    RunResult run =
+        RunGame(folder, {.arguments = {"-w"},
+                         .environment = {"SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY=",
+                                         "XDG_RUNTIME_DIR=/nowhere"}});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.standardError.starts_with(
+        "game: no display could be reached; running without a window. "
+        "SDL_VIDEODRIVER=offscreen runs it headless on purpose.\n"))
+        << run.standardError;
 }
 
 TEST(Startup, InitReceivesTheCommandLine) {

@@ -105,7 +105,11 @@ public:
         calls.push_back("A_ChangeResolution");
         if (onChangeResolution) onChangeResolution();
     }
-    void ChangeWindowMode() override { calls.push_back("ChangeWindowMode"); }
+    std::function<void()> onChangeWindowMode;
+    void ChangeWindowMode() override {
+        calls.push_back("ChangeWindowMode");
+        if (onChangeWindowMode) onChangeWindowMode();
+    }
     void Pause() override { calls.push_back("Pause"); }
     void RePause() override { calls.push_back("RePause"); }
     void FormKeyDown(THostFrame*, uint16_t Key, TShiftState, char16_t Char) override {
@@ -187,9 +191,24 @@ protected:
 TEST_F(FrameStep, NoDeviceSkipsTestAndHost) {
     auto keep = d3d9::ComPtr<IDirect3DDevice9>::Share(device);
     renderer->g_pd3dDevice = {};
-    EXPECT_EQ(game->Render3DEnvironment(), S_OK);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(game->Render3DEnvironment(), S_OK);
     EXPECT_TRUE(host->calls.empty());
     EXPECT_EQ(device->cooperativeLevelTests, 0);
+    const std::string warning =
+        ".Warning! CD3DApplication.Render3DEnvironment no device, nothing can be drawn";
+    auto warnings = [&] {
+        std::vector<std::string> lines = log.Lines();
+        return std::count(lines.begin(), lines.end(), warning);
+    };
+    EXPECT_EQ(warnings(), 1); // once, not once per pass
+    // A device in between, then none again: said once more.
+    renderer->g_pd3dDevice = keep;
+    game->Render3DEnvironment();
+    LogEngine->AddHint("between"); // the log collapses a repeat that follows at once
+    renderer->g_pd3dDevice = {};
+    game->Render3DEnvironment();
+    game->Render3DEnvironment();
+    EXPECT_EQ(warnings(), 2);
 }
 
 TEST_F(FrameStep, LostDeviceThenResetThenUsable) {
@@ -360,6 +379,19 @@ TEST_F(FrameStep, FullScreenAnswersSystemRequests) {
     EXPECT_EQ(game->MsgProc(nullptr, WM_POWERBROADCAST, 7, 0), 1);
 }
 
+// Full screen keeps the cursor the scripts chose; a window gets its class cursor back.
+TEST_F(FrameStep, CursorRequestsKeepTheChosenCursorInFullScreen) {
+    const LPARAM overClient = MAKELPARAM(HTCLIENT, WM_MOUSEMOVE);
+    game->m_bActive = game->m_bReady = true;
+    game->m_bWindowed = false;
+    SetStockCursor(TStockCursor::Hand);
+    EXPECT_EQ(game->MsgProc(nullptr, WM_SETCURSOR, 0, overClient), TRUE);
+    EXPECT_EQ(ShownCursor(), TStockCursor::Hand);
+    game->m_bWindowed = true;
+    EXPECT_EQ(game->MsgProc(nullptr, WM_SETCURSOR, 0, overClient), 0);
+    EXPECT_EQ(ShownCursor(), TStockCursor::Arrow);
+}
+
 // ---------------------------------------------------------------- window placement
 
 LRESULT PlacementProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -409,24 +441,56 @@ TEST_F(FrameStep, WindowPlacementByMode) {
     DestroyWindow(game->m_hWnd);
 }
 
-TEST_F(FrameStep, TwoModeSwitchesReturnToTheFirstMode) {
+// Each switch re-creates the device in the new mode, as the host does, on the real OpenGL
+// device; the window then has the new mode's style, place and client size.
+TEST_F(FrameStep, ModeSwitchesComeBackToTheWindow) {
     RegisterClass("placement", PlacementProc);
     game->m_hWnd = CreateWindow("placement", "", WS_CAPTION, 0, 0, 806, 652);
     game->m_bWindowed = true;
     game->m_dwWindowStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     renderer->WindowedWidth = renderer->ScreenWidth = 320;
     renderer->WindowedHeight = renderer->ScreenHeight = 240;
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    host->TaskbarRect = {0, sh, sw, sh};
+    auto d3d = d3d9::ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
+    ASSERT_TRUE(d3d);
+    d3d9::ComPtr<IDirect3DDevice9> device;
+    auto recreate = [&](bool windowed) {
+        D3DPRESENT_PARAMETERS params;
+        params.BackBufferWidth = UINT(windowed ? 320 : sw);
+        params.BackBufferHeight = UINT(windowed ? 240 : sh);
+        params.BackBufferFormat = D3DFMT_X8R8G8B8;
+        params.BackBufferCount = 1;
+        params.SwapEffect = windowed ? D3DSWAPEFFECT_DISCARD : D3DSWAPEFFECT_FLIP;
+        params.Windowed = windowed ? TRUE : FALSE;
+        device = {};
+        IDirect3DDevice9* made = nullptr;
+        ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, game->m_hWnd,
+                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &made),
+                  D3D_OK);
+        device = d3d9::ComPtr<IDirect3DDevice9>::Adopt(made);
+    };
+    recreate(true);
+    game->AdjustWindowForChange();
     game->PlaceWindow();
-    RECT first;
-    GetWindowRect(game->m_hWnd, &first);
-    game->ToggleWindowMode();
-    EXPECT_FALSE(game->m_bWindowed);
-    game->ToggleWindowMode();
-    RECT again;
-    GetWindowRect(game->m_hWnd, &again);
-    EXPECT_TRUE(game->m_bWindowed);
-    EXPECT_EQ(again, first);
-    EXPECT_EQ(host->calls, (std::vector<std::string>{"ChangeWindowMode", "ChangeWindowMode"}));
+    RECT windowed;
+    GetWindowRect(game->m_hWnd, &windowed);
+    ASSERT_EQ(windowed.right - windowed.left, 326);
+    host->onChangeWindowMode = [&] { recreate(!game->m_bWindowed); };
+
+    for (bool toWindow : {false, true, false, true}) {
+        game->ToggleWindowMode();
+        EXPECT_EQ(game->m_bWindowed, toWindow);
+        EXPECT_EQ(GetWindowLong(game->m_hWnd, GWL_STYLE),
+                  toWindow ? game->m_dwWindowStyle : (WS_POPUP | WS_VISIBLE));
+        RECT outer, client;
+        GetWindowRect(game->m_hWnd, &outer);
+        GetClientRect(game->m_hWnd, &client);
+        EXPECT_EQ(outer, toWindow ? windowed : (RECT{0, 0, sw, sh})) << toWindow;
+        EXPECT_EQ(client, toWindow ? (RECT{0, 0, 320, 240}) : (RECT{0, 0, sw, sh})) << toWindow;
+    }
+    EXPECT_EQ(host->calls, std::vector<std::string>(4, "ChangeWindowMode"));
+    device = {};
     DestroyWindow(game->m_hWnd);
 }
 

@@ -1,5 +1,7 @@
 // The scripts' display-mode functions against a recording device.
 #include "ClockedHost.h"
+#include "common/Projection.h"
+#include "platform/test_d3d9_support.h"
 
 #include "common/ExpectHalt.h"
 
@@ -160,32 +162,6 @@ TEST_F(DisplayModes, SetSystemResolutionResults) {
          900,
          {" SetSystemResolution 3 True", " SetDeviceParams 0 1024 768 FullScreen=-1",
           " SetDeviceParams 1024 768"}},
-        {"a windowed size of 0 has no device",
-         0,
-         0,
-         0,
-         "1024, 768, 0, 0",
-         0,
-         "false,1024,768",
-         notTheScreen,
-         1024,
-         768,
-         1024,
-         768,
-         {" SetSystemResolution 3 False"}},
-        {"a full-screen size of 0 falls back",
-         1,
-         0,
-         0,
-         "0, 0",
-         0,
-         "true,1024,768",
-         notTheScreen,
-         0,
-         0,
-         0,
-         0,
-         {" SetSystemResolution 3 True"}},
     };
     Start();
     for (const Case& c : cases) {
@@ -208,6 +184,75 @@ TEST_F(DisplayModes, SetSystemResolutionResults) {
         for (const std::string& line : c.logged) EXPECT_TRUE(LoggedSince(from, line)) << line;
         EXPECT_EQ(recording->live.devices, c.results[0] == 't' ? 1 : 0);
     }
+}
+
+// The device, the projection and the scale factors of the renderer in use.
+void ExpectDevice(TKelSurfaceEngine3D& engine, int32_t width, int32_t height,
+                  int32_t projectedWidth, int32_t projectedHeight) {
+    ASSERT_TRUE(engine.g_pd3dDevice);
+    const auto& device = *static_cast<const RecordingDevice*>(engine.g_pd3dDevice.get());
+    EXPECT_EQ(device.PresentParameters().BackBufferWidth, UINT(width));
+    EXPECT_EQ(device.PresentParameters().BackBufferHeight, UINT(height));
+    ExpectProjects(device, projectedWidth, projectedHeight);
+    EXPECT_DOUBLE_EQ(engine.ScreenScaleX, double(projectedWidth) / ScreenWidth());
+    EXPECT_DOUBLE_EQ(engine.ScreenScaleY, double(projectedHeight) / ScreenHeight());
+}
+
+// Without a size from the scripts the device is made at the first attempt, at the mode's size in
+// full screen and the window's in a window; what is missing is projected at the device's size.
+TEST_F(DisplayModes, SetSystemResolutionWithoutASize) {
+    constexpr int32_t kClientWidth = 640, kClientHeight = 480;
+    struct Case {
+        std::string name;
+        int32_t fullScreenMode;
+        std::string arguments, results;
+        int32_t deviceWidth, deviceHeight, projectedWidth, projectedHeight;
+    };
+    const int32_t sw = ScreenWidth(), sh = ScreenHeight();
+    const std::string screen = "true," + Str(sw) + "," + Str(sh);
+    const Case cases[] = {
+        {"no arguments in full screen", 1, "", screen, sw, sh, sw, sh},
+        {"text in full screen", 1, "'wide', 'high'", screen, sw, sh, sw, sh},
+        {"0 by 0 in full screen", 1, "0, 0", screen, sw, sh, sw, sh},
+        {"only a height in full screen", 1, "0, 600", screen, sw, sh, sw, 600},
+        {"no arguments in a window", 0, "", "true,1024,768", 1024, 768, 1024, 768},
+        {"0 by 0 in a window", 0, "0, 0", "true,1024,768", 1024, 768, 1024, 768},
+        {"text in a window", 0, "'a', 'b', 'c', 'd'", "true,0,0", kClientWidth, kClientHeight,
+         kClientWidth, kClientHeight},
+        {"a window of 0 by 0", 0, "1024, 768, 0, 0", "true,0,0", kClientWidth, kClientHeight,
+         kClientWidth, kClientHeight},
+    };
+    HWND window = d3d9test::MakeWindow(kClientWidth, kClientHeight);
+    ASSERT_NE(window, nullptr);
+    Start();
+    host.WindowHandle = window;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.FullScreenMode = c.fullScreenMode;
+        size_t creations = recording->Count("CreateDevice");
+        EXPECT_EQ(Eval("local ok, w, h = SetSystemResolution(" + c.arguments +
+                       ") return tostring(ok), w, h"),
+                  c.results);
+        EXPECT_EQ(recording->Count("CreateDevice"), creations + 1);
+        ExpectDevice(Engine(), c.deviceWidth, c.deviceHeight, c.projectedWidth, c.projectedHeight);
+    }
+    EXPECT_EQ(log.Engine().MainLog->ErrorsCount, 0);
+    host.SurfaceEngine.reset();
+    host.WindowHandle = nullptr;
+    DestroyWindow(window);
+}
+
+// Before the scripts set a resolution the start-up renderer has no requested size; a switch to
+// full screen still makes its device.
+TEST_F(DisplayModes, ChangeWindowModeBeforeAnyResolution) {
+    Start("changes = '' function A_ChangeResolution(w, h, b) "
+          "changes = changes .. w .. 'x' .. h .. ' ' .. tostring(b) .. ';' end");
+    ASSERT_EQ(host.FullScreenMode, 0); // a windowed start
+    Eval("ChangeWindowMode()");
+    EXPECT_EQ(Eval("return changes"), "0x0 true;");
+    EXPECT_EQ(recording->Count("CreateDevice"), 1u);
+    ExpectDevice(Engine(), ScreenWidth(), ScreenHeight(), ScreenWidth(), ScreenHeight());
+    EXPECT_EQ(log.Engine().MainLog->ErrorsCount, 0);
 }
 
 TEST_F(DisplayModes, SetSystemResolutionStartsANewRenderer) {

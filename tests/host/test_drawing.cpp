@@ -68,6 +68,14 @@ TEST_F(Drawing, PictureArgumentsArePairsOfKeyAndValue) {
         {"'src', 'pic', 'alpha', 300", 0x2CFFFFFF},
         {"'src', 'pic', 'alpha', 126.5", 0x7EFFFFFF}, // halves to the even neighbour
         {"'src', 'pic', 'alpha', 100, 'alpha', 255", 0xFFFFFFFF},
+        // Keys match ignoring case and end at a zero byte.
+        {"'src', 'pic', 'TransX', 0, 'sCaLeX', 2",
+         0xFFFFFFFF,
+         {1, 0.5f},
+         {199, 49.5f},
+         D3DTEXF_LINEAR},
+        {"'src', 'pic', 'x\\0y', 4", 0xFFFFFFFF, {4.5f, 0.5f}, {103.5f, 49.5f}},
+        {"'src', 'pic', 'xx', 4, 'x ', 4", 0xFFFFFFFF},
         {"'src', 'pic', 'dest', 'd', 'bump', 'b', 'what', 1, 'x', 3",
          0xFFFFFFFF,
          {3.5f, 0.5f},

@@ -111,6 +111,14 @@ TEST_F(Clips, FullScreenRatioAndDefaults) {
     EXPECT_EQ(Top(false), (TDoubleRect{0, 10 * (1024 / 768.0), 1280, 20 * (1024 / 768.0)}));
 }
 
+TEST_F(Clips, AFullScreenGameWithoutASizeClipsTheWholeBackBuffer) {
+    Renderer(true, 0, 0, {1280, 1024});
+    host.SurfaceEngine->PresentParams.BackBufferWidth = 1280;
+    host.SurfaceEngine->PresentParams.BackBufferHeight = 1024;
+    Eval("ClipRectBegin('whole')");
+    EXPECT_EQ(Top(), (TDoubleRect{0, 0, 1280, 1024}));
+}
+
 TEST_F(Clips, IntersectionsAndEmptyOnes) {
     Renderer(false, 0, 0, {});
     struct Case {

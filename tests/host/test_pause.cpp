@@ -222,10 +222,11 @@ TEST_F(ErrorAlert, CancelQuits) {
 TEST_F(ErrorAlert, ARetryThatFailsEnds) {
     setenv("GAME_MESSAGEBOX_ANSWERS", "retry", 1);
     EXPECT_HALT(Eval("ShowErrorAlert({}, {72, 105}, {}, 'missing') io.stderr:write('on')"), 0,
-                "^Error: Hi\n$");
+                "^Error: Hi\ngame: attempt to call a nil value \\(missing event function "
+                "missing\\) \\(see .+\\)\n$");
     EXPECT_TRUE(Logged([](const std::string& line) {
         return line.find("ERROR !!!") != std::string::npos &&
-               line.find("nil value") != std::string::npos;
+               line.find("nil value (missing event function missing)") != std::string::npos;
     }));
 }
 

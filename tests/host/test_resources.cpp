@@ -1,6 +1,7 @@
 #include "DeviceHost.h"
 
 #include "core/SFunctions.h"
+#include "host/ResourceItems.h"
 
 namespace {
 
@@ -40,6 +41,26 @@ TEST(SplitToList, Items) {
     EXPECT_EQ(SplitToList("a;b", ";"), (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(SplitToList("", ";").empty());
     EXPECT_EQ(SplitToList(";", ";"), (std::vector<std::string>{""}));
+}
+
+TEST(MatchesPattern, FileSearchPatterns) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"Splash1024x768.png", "*1024x768.*", true},
+        {"SPLASH1024X768.PNG", "*1024x768.*", true},
+        {"logo", "*.*", true}, // a trailing ".*" takes a name without an extension
+        {"logo.png", "*800x600.*", false},
+        {"a.png", "?.png", true},
+        {"ab.png", "?.png", false},
+        {"*s", "*", true}, // a name holding "*" still matches the wildcard
+        {"a*b", "*b", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
 }
 
 TEST_F(Resources, LoadTexturesByTheListedFiles) {
@@ -97,6 +118,33 @@ TEST_F(Resources, PictureItems) {
                         ".Warning! TMainForm.LoadPictures skipped bad|gui|0|x|1|1|: a number is "
                         "no integer"),
               lines.end());
+}
+
+TEST_F(Resources, PictureRectanglesAtTheIntegerLimits) {
+    StartWithDevice("-- START Textures.lua\nPictures = {\n"
+                    "{Name=\"edge\";Texture=\"gui\";PosX=2147483647;PosY=2147483647;Width=4;"
+                    "Height=2147483647;Rotate=false;Compress=false;},\n}\n-- END Textures.lua\n");
+    Eval("LoadTextures('gui;') LoadPictures('low|gui|-2147483648|-2147483648|-2|-2147483648|;"
+         "high|gui|2147483647|1|2147483647|2147483647|;')");
+    struct Case {
+        int32_t x, y, w, h;
+    };
+    const Case cases[] = {{INT32_MAX, INT32_MAX, 4, INT32_MAX},
+                          {INT32_MIN, INT32_MIN, -2, INT32_MIN},
+                          {INT32_MAX, 1, INT32_MAX, INT32_MAX}};
+    ASSERT_EQ(Engine().Surfaces.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const TKelSurface& surface = Engine().Surfaces[i];
+        const Case& c = cases[i];
+        SCOPED_TRACE(surface.Name);
+        EXPECT_EQ(surface.SrcRect.Left, c.x);
+        EXPECT_EQ(surface.SrcRect.Top, c.y);
+        // The far edges keep the low 32 bits, and the size comes back whole.
+        EXPECT_EQ(surface.SrcRect.Right, int32_t(uint32_t(c.x) + uint32_t(c.w)));
+        EXPECT_EQ(surface.Width, c.w);
+        EXPECT_EQ(surface.Height, c.h);
+        Eval("DrawPicture('src', '" + surface.Name + "', 'x', 1, 'y', 1)");
+    }
 }
 
 TEST_F(Resources, UnloadingTexturesAndPictures) {

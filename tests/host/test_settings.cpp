@@ -4,6 +4,7 @@
 #include "core/CUnit.h"
 #include "core/HostSettings.h"
 #include "core/KelLogEngine.h"
+#include "platform/fs/FileGroup.h"
 
 namespace {
 
@@ -206,6 +207,30 @@ TEST_F(SettingsHost, StoredValuesReadBackAfterARestartWithTheRestOfTheFile) {
     }
     EXPECT_EQ(Eval("SetParamsToCode('a=x\\ny;b=keep;')"), "");
     EXPECT_EQ(ReadUser("GameParams.txt"), "a=x y\r\nb=keep\r\n");
+}
+
+TEST_F(SettingsHost, AKillBetweenTheTwoProfileRenamesLeavesEachFileWhole) {
+    StartGame();
+    EXPECT_EQ(Eval("SetProfileToCode('0name=Ann;1level=3;')"), "");
+    // What a kill between the renames leaves on disk.
+    std::string vorn, profile;
+    std::vector<std::string> temps;
+    fsys::BetweenRenames = [&] {
+        vorn = ReadUser("VornData.cfg");
+        profile = ReadUser("Profile.txt");
+        for (const std::string& name : fsys::ListDirectory(UserPath(""), fsys::TEntries::Files))
+            if (name.rfind("Profile.txt.", 0) == 0) temps.push_back(ReadUser(name));
+    };
+    EXPECT_EQ(Eval("SetProfileToCode('0name=Bob;1level=4;')"), "");
+    fsys::BetweenRenames = nullptr;
+    EXPECT_EQ(vorn, Scrambled("0name=Bob\r\n"));
+    EXPECT_EQ(profile, Scrambled("1level=3\r\n"));
+    // The second file was already written whole before the first rename.
+    EXPECT_EQ(temps, std::vector<std::string>{Scrambled("1level=4\r\n")});
+    // Both renames done: the newer pair, and no temporary file left.
+    EXPECT_EQ(ReadUser("VornData.cfg"), Scrambled("0name=Bob\r\n"));
+    EXPECT_EQ(ReadUser("Profile.txt"), Scrambled("1level=4\r\n"));
+    EXPECT_EQ(fsys::ListDirectory(UserPath(""), fsys::TEntries::Files).size(), 3u);
 }
 
 TEST_F(SettingsHost, ADamagedProfileIsMarkedForTheScripts) {

@@ -62,6 +62,27 @@ TEST_F(FontTest, BreaksLinesAtNewLines) {
     EXPECT_EQ(quads[1].top, quads[0].top + 20);
 }
 
+TEST_F(FontTest, LaysOutTextFromCornersAtTheIntegerLimits) {
+    struct Case {
+        const char* text;
+        int x, y;
+    };
+    const Case cases[] = {{"AB", INT32_MAX, 0},
+                          {"A\nB", 0, INT32_MAX},
+                          {"AB", INT32_MIN, INT32_MIN},
+                          {"A\nB", INT32_MAX, INT32_MAX}};
+    device_.BeginScene();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        log_.texts.clear();
+        Draw(font_.get(), c.text, c.x, c.y, 0xFFFFFFFF);
+        const auto& quads = log_.texts.at(0).quads;
+        ASSERT_EQ(quads.size(), 2u);
+        EXPECT_NEAR(quads[0].left, float(c.x), 1024.0f); // floats step by 256 there
+        EXPECT_GE(quads[1].left + quads[1].top, quads[0].left + quads[0].top);
+    }
+}
+
 TEST_F(FontTest, ReadsTextInTheCodePage) {
     device_.BeginScene();
     Draw(font_.get(), "\x80 \x01", 0, 0, 0xFFFFFFFF); // the euro sign in code page 1252

@@ -1,10 +1,18 @@
+#include "common/ExpectHalt.h"
 #include "platform/win/Win.h"
+
+#include "common/ExpectHalt.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <poll.h>
+#include <set>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -12,7 +20,7 @@ std::vector<MSG>* received = nullptr;
 
 LRESULT RecordProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (received) received->push_back({window, message, wParam, lParam});
-    return 0;
+    return DefWindowProc(window, message, wParam, lParam);
 }
 
 // A hidden window whose procedure records every message it is sent or dispatched.
@@ -107,6 +115,197 @@ TEST_F(WindowTest, MouseAndWheel) {
     EXPECT_EQ(int32_t(messages[1].wParam & 0xFFFF0000u), -120 * 65536);
 }
 
+SDL_Event Key(SDL_Keycode key, uint16_t mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+SDL_Event Text(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strcpy(e.text.text, text);
+    return e;
+}
+
+SDL_Event Wheel(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.x = x;
+    e.wheel.y = y;
+    return e;
+}
+
+SDL_Event Motion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+// The window is 320 by 200; its events carry its id, and the keyboard state is the mod given
+// (text events read it).
+TEST_F(WindowTest, EventsBecomeThePlatformsMessages) {
+    struct Case {
+        const char* name;
+        SDL_Keymod mod;
+        std::vector<SDL_Event> events;
+        std::vector<std::pair<UINT, WPARAM>> expected; // message and wParam (wheel: high word)
+    };
+    const int up = 120 << 16;
+    const Case cases[] = {
+        {"Alt+a is a system key and a system character",
+         KMOD_LALT,
+         {Key(SDLK_a, KMOD_LALT), Text("a")},
+         {{WM_SYSKEYDOWN, 'A'}, {WM_SYSCHAR, 'a'}}},
+        {"AltGr (Ctrl+Alt) types an ordinary character",
+         SDL_Keymod(KMOD_LCTRL | KMOD_LALT),
+         {Text("@")},
+         {{WM_CHAR, '@'}}},
+        {"Alt+Enter stays a system key",
+         KMOD_LALT,
+         {Key(SDLK_RETURN, KMOD_LALT)},
+         {{WM_SYSKEYDOWN, VK_RETURN}}},
+        {"Ctrl+Enter gives a line feed",
+         KMOD_LCTRL,
+         {Key(SDLK_RETURN, KMOD_LCTRL)},
+         {{WM_KEYDOWN, VK_RETURN}, {WM_CHAR, 10}}},
+        {"Ctrl+Backspace gives a delete",
+         KMOD_LCTRL,
+         {Key(SDLK_BACKSPACE, KMOD_LCTRL)},
+         {{WM_KEYDOWN, VK_BACK}, {WM_CHAR, 127}}},
+        {"the keypad without NumLock gives the editing keys",
+         KMOD_NONE,
+         {Key(SDLK_KP_4, 0), Key(SDLK_KP_6, 0), Key(SDLK_KP_8, 0), Key(SDLK_KP_2, 0),
+          Key(SDLK_KP_7, 0), Key(SDLK_KP_1, 0), Key(SDLK_KP_0, 0), Key(SDLK_KP_PERIOD, 0)},
+         {{WM_KEYDOWN, VK_LEFT},
+          {WM_KEYDOWN, VK_RIGHT},
+          {WM_KEYDOWN, VK_UP},
+          {WM_KEYDOWN, VK_DOWN},
+          {WM_KEYDOWN, VK_HOME},
+          {WM_KEYDOWN, VK_END},
+          {WM_KEYDOWN, VK_INSERT},
+          {WM_KEYDOWN, VK_DELETE}}},
+        {"the keypad with NumLock gives digits",
+         KMOD_NUM,
+         {Key(SDLK_KP_4, KMOD_NUM), Text("4"), Key(SDLK_KP_PERIOD, KMOD_NUM)},
+         {{WM_KEYDOWN, 100}, {WM_CHAR, '4'}, {WM_KEYDOWN, 110}}},
+        {"the vertical wheel", KMOD_NONE, {Wheel(0, 1)}, {{WM_MOUSEWHEEL, up}}},
+        {"the horizontal wheel is a message of its own",
+         KMOD_NONE,
+         {Wheel(-1, 0), Wheel(1, -1)},
+         {{WM_MOUSEHWHEEL, -up}, {WM_MOUSEWHEEL, -up}, {WM_MOUSEHWHEEL, up}}},
+        {"a move over the client area asks for the cursor first",
+         KMOD_NONE,
+         {Motion(319, 199)},
+         {{WM_SETCURSOR, 0}, {WM_MOUSEMOVE, 0}}},
+    };
+    uint32_t id = SDL_GetWindowID(SdlWindowOf(window));
+    for (const Case& c : cases) {
+        messages.clear();
+        SDL_SetModState(c.mod);
+        for (SDL_Event e : c.events) {
+            e.key.windowID = id; // the same field of every event kind here
+            SDL_PushEvent(&e);
+        }
+        Drain();
+        SDL_SetModState(KMOD_NONE);
+        std::vector<std::pair<UINT, WPARAM>> got;
+        for (const MSG& m : messages) {
+            bool wheel = m.message == WM_MOUSEWHEEL || m.message == WM_MOUSEHWHEEL;
+            got.push_back({m.message, wheel ? m.wParam & 0xFFFF0000u : m.wParam});
+        }
+        EXPECT_EQ(got, c.expected) << c.name;
+    }
+}
+
+TEST_F(WindowTest, ClassCursorReturnsAtTheNextMove) {
+    SetStockCursor(TStockCursor::Hand);
+    EXPECT_EQ(ShownCursor(), TStockCursor::Hand);
+    SDL_Event e = Motion(10, 10);
+    e.motion.windowID = SDL_GetWindowID(SdlWindowOf(window));
+    SDL_PushEvent(&e);
+    Drain();
+    EXPECT_EQ(ShownCursor(), TStockCursor::Arrow);
+}
+
+// A headless X server for what the offscreen driver lacks: cursors. It picks a free display
+// and names it on a pipe; the server ends with the object.
+class XServer {
+public:
+    XServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], 3);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0",
+                   "320x200x24", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[16] = {};
+        pollfd ready{fds[0], POLLIN, 0};
+        if (poll(&ready, 1, 10000) == 1 && read(fds[0], number, sizeof number - 1) > 0)
+            display_ = ":" + std::string(number, std::strcspn(number, "\n"));
+        close(fds[0]);
+    }
+    ~XServer() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    const std::string& Display() const { return display_; } // empty when it did not start
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// On a real display: the class cursor is up once video starts, and the upward arrow, the
+// help cursor and the arrow with hourglass are cursors of their own, not the arrow.
+TEST(Cursor, EveryStockCursorIsItsOwnOnX) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, video not yet started
+    EXPECT_HALT(
+        {
+            bool ok;
+            {
+                XServer server;
+                setenv("DISPLAY", server.Display().c_str(), 1);
+                setenv("SDL_VIDEODRIVER", "x11", 1);
+                GetSystemMetrics(SM_CXSCREEN); // starts video
+                SDL_Cursor* atStart = SDL_GetCursor();
+                std::vector<SDL_Cursor*> made;
+                for (TStockCursor c :
+                     {TStockCursor::Arrow, TStockCursor::Hand, TStockCursor::UpArrow,
+                      TStockCursor::Help, TStockCursor::AppStarting}) {
+                    SetStockCursor(c);
+                    made.push_back(SDL_GetCursor());
+                }
+                std::set<SDL_Cursor*> distinct(made.begin(), made.end());
+                ok = !server.Display().empty() && atStart == made[0] && distinct.size() == 5 &&
+                     !distinct.count(nullptr);
+                SDL_Quit();
+            }
+            Halt(ok ? 0 : 1);
+        },
+        0, "");
+}
+
+TEST(Cursor, TheClassCursorShowsWhenVideoStarts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, video not yet started
+    EXPECT_HALT(
+        {
+            bool noneBefore = !ShownCursor().has_value();
+            GetSystemMetrics(SM_CXSCREEN); // starts video
+            Halt(noneBefore && ShownCursor() == TStockCursor::Arrow ? 0 : 1);
+        },
+        0, "");
+}
+
 TEST_F(WindowTest, QuitRequestBecomesClose) {
     SDL_Event e{};
     e.type = SDL_QUIT;
@@ -154,3 +353,26 @@ TEST(Geometry, FrameAllowance) {
 }
 
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeakChecked = true;
+#else
+constexpr bool kLeakChecked = false;
+#endif
+
+void* volatile lostBlock = nullptr;
+
+TEST(Halt, ChecksForLeaksInTheSanitizerBuild) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto halt = [] {
+        ::testexit::ExpectHalt();
+        lostBlock = new int[4];
+        lostBlock = nullptr; // nothing points to the block any more
+        Halt(0);
+    };
+    if (kLeakChecked)
+        EXPECT_EXIT(
+            halt(), [](int status) { return status != 0; }, "LeakSanitizer: detected memory leaks");
+    else
+        EXPECT_HALT(halt(), 0, "");
+}

@@ -2,6 +2,7 @@
 #include "RendererFixture.h"
 #include "platform/d3d9/Errors.h"
 
+#include "common/Projection.h"
 #include "common/Screen.h"
 
 namespace {
@@ -17,20 +18,6 @@ std::vector<Call> CallsOf(const d3d9::record::Recording& recording, const std::s
     for (const Call& call : recording.calls)
         if (call.name == name) calls.push_back(call);
     return calls;
-}
-
-// Where the projection puts a logical point, in clip space.
-d3d9::Float4 Projected(const RecordingDevice& device, float x, float y) {
-    return d3d9::TransformPoint(x, y, 1, device.State().projection);
-}
-
-void ExpectProjects(const RecordingDevice& device, int32_t width, int32_t height) {
-    d3d9::Float4 topLeft = Projected(device, 0, 0);
-    d3d9::Float4 bottomRight = Projected(device, float(width), float(height));
-    EXPECT_FLOAT_EQ(topLeft.x, -1);
-    EXPECT_FLOAT_EQ(topLeft.y, 1);
-    EXPECT_FLOAT_EQ(bottomRight.x, 1);
-    EXPECT_FLOAT_EQ(bottomRight.y, -1);
 }
 
 TEST_F(RendererTest, WindowedInitD3DLogsItsStepsAndMakesTheWindowedDevice) {
@@ -286,13 +273,16 @@ TEST_F(RendererTest, ProjectionAndScaleFactors) {
         const char* name;
         bool fullScreen;
         int32_t requestedWidth, requestedHeight, windowedWidth, windowedHeight;
+        UINT backBufferWidth;                    // the device's width as the renderer knows it
         int32_t projectedWidth, projectedHeight; // 0: the projection stays
     };
     const Case cases[] = {
-        {"full screen projects the requested size", true, 640, 480, 1280, 1024, 640, 480},
-        {"a window projects its own size", false, 640, 480, 1280, 1024, 1280, 1024},
-        {"a windowed width of 0", false, 640, 480, 0, 1024, 0, 0},
-        {"a requested height of 0", true, 640, 0, 1280, 1024, 0, 0},
+        {"full screen projects the requested size", true, 640, 480, 1280, 1024, 1280, 640, 480},
+        {"a window projects its own size", false, 640, 480, 1280, 1024, 1280, 1280, 1024},
+        {"a windowed width of 0 takes the device's", false, 640, 480, 0, 1024, 1280, 1280, 1024},
+        {"a requested height of 0 takes the device's", true, 640, 0, 1280, 1024, 1280, 640, 1024},
+        {"no size requested projects the device", true, 0, 0, 1280, 1024, 1280, 1280, 1024},
+        {"no device width known", true, 0, 480, 1280, 1024, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,6 +292,7 @@ TEST_F(RendererTest, ProjectionAndScaleFactors) {
         engine->RequestedHeight = c.requestedHeight;
         engine->WindowedWidth = c.windowedWidth;
         engine->WindowedHeight = c.windowedHeight;
+        engine->PresentParams.BackBufferWidth = c.backBufferWidth;
         engine->ScreenScaleX = engine->ScreenScaleY = 7;
         engine->SetDeviceParams(320, 200);
 
@@ -322,41 +313,42 @@ TEST_F(RendererTest, ProjectionAndScaleFactors) {
     }
 }
 
-TEST_F(RendererTest, SizesOfZeroOrBelowFailTheCreationCleanly) {
+TEST_F(RendererTest, ARequestedSizeOfZeroStillMakesTheDevice) {
     struct Case {
         const char* name;
         bool fullScreen;
-        int32_t windowedWidth, windowedHeight, width, height;
+        int32_t width, height;
+        int32_t projectedWidth, projectedHeight; // 0: the screen's
     };
     const Case cases[] = {
-        {"a windowed width of 0", false, 0, 1024, 1024, 768},
-        {"a windowed height below 0", false, 1280, -1, 1024, 768},
-        {"a full-screen width of 0", true, 1280, 1024, 0, 768},
-        {"a full-screen height below 0", true, 1280, 1024, 1024, -768},
+        {"full screen without a size", true, 0, 0, 0, 0},
+        {"full screen without a width", true, 0, 768, 0, 768},
+        {"full screen without a height", true, 1024, 0, 1024, 0},
+        {"a window without a size", false, 0, 0, 1280, 1024},
     };
     recording->modes = {Mode(UINT(ScreenWidth()), UINT(ScreenHeight()))};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Make(c.fullScreen, c.windowedWidth, c.windowedHeight);
-        engine->ScreenScaleX = 7;
-        EXPECT_EQ(Init(c.width, c.height), E_FAIL);
-        EXPECT_FALSE(engine->g_pd3dDevice);
-        EXPECT_EQ(engine->ScreenScaleX, 7);
-    }
-    EXPECT_EQ(recording->Count("CreateDevice"), 0u);
+        size_t creations = recording->Count("CreateDevice");
+        Make(c.fullScreen);
+        ASSERT_EQ(Init(c.width, c.height), S_OK);
+        EXPECT_EQ(recording->Count("CreateDevice"), creations + 1);
+        EXPECT_EQ(engine->RequestedWidth, c.width);
+        EXPECT_EQ(engine->RequestedHeight, c.height);
+        int32_t deviceWidth = c.fullScreen ? ScreenWidth() : 1280;
+        int32_t deviceHeight = c.fullScreen ? ScreenHeight() : 1024;
+        EXPECT_EQ(Device().PresentParameters().BackBufferWidth, UINT(deviceWidth));
+        EXPECT_EQ(Device().PresentParameters().BackBufferHeight, UINT(deviceHeight));
+        EXPECT_EQ(engine->ScreenWidth, deviceWidth);
+        EXPECT_EQ(engine->ScreenHeight, deviceHeight);
 
-    // A renderer that has a device keeps it and everything made on it.
-    WritePng("data/Textures/t.png", 64, 32);
-    MakeWithDevice();
-    engine->CreateSufaceFromTexture("one", "t.png", {0, 0, 16, 16}, true, false, D3DFMT_UNKNOWN,
-                                    false);
-    IDirect3DDevice9* device = engine->g_pd3dDevice.get();
-    engine->FullScreen = true;
-    EXPECT_EQ(Init(0, 0), E_FAIL);
-    EXPECT_EQ(engine->g_pd3dDevice.get(), device);
-    EXPECT_TRUE(engine->Surfaces[0].VB);
-    EXPECT_TRUE(engine->Textures[0].Loaded);
-    EXPECT_TRUE(engine->Font);
+        int32_t pw = c.projectedWidth != 0 ? c.projectedWidth : ScreenWidth();
+        int32_t ph = c.projectedHeight != 0 ? c.projectedHeight : ScreenHeight();
+        ExpectProjects(Device(), pw, ph);
+        EXPECT_DOUBLE_EQ(engine->ScreenScaleX, double(pw) / ScreenWidth());
+        EXPECT_DOUBLE_EQ(engine->ScreenScaleY, double(ph) / ScreenHeight());
+    }
+    EXPECT_EQ(log.Engine().MainLog->ErrorsCount, 0);
 }
 
 TEST(Renderer, CommandLineSizeReplacesTheWindowedSizeOnlyWhole) {

@@ -1,6 +1,7 @@
 // The four vertices of a surface's quad.
 #include "RendererFixture.h"
 
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -281,6 +282,62 @@ TEST_F(QuadTest, NoBufferWarnsOnce) {
     EXPECT_FALSE(surface.VBReady);
     EXPECT_EQ(CountLogged(".Warning! TKelSurfaceEngine3D.SetVBForSurfaces no vertex buffer for p"),
               1u);
+}
+
+} // namespace
+
+namespace {
+
+// Each step changes what the quad is made of, or nothing; the buffer is refilled only after a
+// change and always holds what a refill gives.
+TEST_F(QuadTest, RefilledOnlyWhenWhatItIsMadeOfChanged) {
+    struct Step {
+        const char* name;
+        void (*change)(TKelSurface&, TTexture&);
+        std::optional<TFloatRect> clip;
+        bool refilled;
+    };
+    const TFloatRect clip{1, 2, 30, 40}, other{1, 2, 30, 41};
+    auto none = [](TKelSurface&, TTexture&) {};
+    const Step steps[] = {
+        {"first", none, {}, true},
+        {"same", none, {}, false},
+        {"alpha", [](TKelSurface& s, TTexture&) { s.Alpha = 7; }, {}, true},
+        {"red", [](TKelSurface& s, TTexture&) { s.ColorR = 9; }, {}, true},
+        {"green", [](TKelSurface& s, TTexture&) { s.ColorG = 9; }, {}, true},
+        {"blue", [](TKelSurface& s, TTexture&) { s.ColorB = 9; }, {}, true},
+        {"power", [](TKelSurface& s, TTexture&) { s.ColorPower = 100; }, {}, true},
+        {"source", [](TKelSurface& s, TTexture&) { s.SrcRect.Right = 90; }, {}, true},
+        {"turned", [](TKelSurface& s, TTexture&) { s.Rotated = true; }, {}, true},
+        {"clipped", none, clip, true},
+        {"same clip", none, clip, false},
+        {"group scale with a clip", [](TKelSurface& s, TTexture&) { s.GroupScaleX = 2; }, clip,
+         true},
+        {"another clip", none, other, true},
+        {"unclipped", none, {}, true},
+        {"group scale without a clip",
+         [](TKelSurface& s, TTexture&) { s.GroupScaleY = 3; },
+         {},
+         false},
+        {"no texture object", [](TKelSurface&, TTexture& t) { t.Texture = {}; }, {}, true},
+    };
+    TKelSurface surface = Surface("GentiumBasic29.png", {0, 0, 100, 50});
+    for (const Step& step : steps) {
+        step.change(surface, engine->Textures.back());
+        size_t locks = recording->Count("Lock");
+        const TFloatRect* clip = step.clip ? &*step.clip : nullptr;
+        ASSERT_TRUE(engine->SetVBForSurfaces(surface, clip)) << step.name;
+        EXPECT_EQ(recording->Count("Lock") - locks, step.refilled ? 1u : 0u) << step.name;
+
+        TKelSurface fresh = surface;
+        IDirect3DVertexBuffer9* buffer = nullptr;
+        Device().CreateVertexBuffer(96, 0, kVertexFvf, D3DPOOL_MANAGED, &buffer, nullptr);
+        fresh.VB = d3d9::ComPtr<IDirect3DVertexBuffer9>::Adopt(buffer);
+        fresh.Filled.reset();
+        ASSERT_TRUE(engine->SetVBForSurfaces(fresh, clip)) << step.name;
+        std::vector<TVertex> held = Quad(surface), refill = Quad(fresh);
+        EXPECT_EQ(std::memcmp(held.data(), refill.data(), 4 * sizeof(TVertex)), 0) << step.name;
+    }
 }
 
 } // namespace

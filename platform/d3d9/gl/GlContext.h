@@ -5,6 +5,7 @@
 
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/gl/GlFunctions.h"
+#include "platform/d3d9/gl/PresentPacer.h"
 #include "platform/d3d9/state/DeviceState.h"
 #include "platform/d3d9/state/RefCounted.h"
 
@@ -80,6 +81,8 @@ public:
     void SetScissor(bool enabled, const std::array<GLint, 4>& box);
     void SetAlphaWrite(bool enabled);
     void SetSwapInterval(int interval);
+    // The window's presents, kept to the display's rate where the swap does not wait.
+    PresentPacer& Pacer() { return pacer_; }
 
     uint64_t DrawCalls() const { return drawCalls_; }
 
@@ -154,6 +157,7 @@ private:
     bool scissorEnabled_ = false, alphaWrite_ = true;
     std::array<GLint, 4> scissorBox_{};
     int swapInterval_ = -1;
+    PresentPacer pacer_;
     uint64_t drawCalls_ = 0;
 };
 

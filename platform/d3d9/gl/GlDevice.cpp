@@ -190,11 +190,11 @@ HRESULT GlDevice::MakeTarget(const D3DPRESENT_PARAMETERS& params) {
     gl.ClearColor(0, 0, 0, 1);
     gl.Clear(GL_COLOR_BUFFER_BIT);
 
-    SDL_Window* window = context_->Window();
-    const Uint32 desktop = SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (!params.Windowed && (SDL_GetWindowFlags(window) & desktop) != desktop)
-        SDL_SetWindowFullscreen(window, desktop);
     context_->SetSwapInterval(params.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    SDL_DisplayMode mode{};
+    SDL_Window* window = context_->Window();
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0)
+        context_->Pacer().SetRate(mode.refresh_rate);
     return D3D_OK;
 }
 
@@ -309,7 +309,7 @@ HRESULT GlDevice::PresentFrame() {
     bool same = width == width_ && height == height_;
     context_->gl().BlitFramebuffer(0, 0, width_, height_, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                                    same ? GL_NEAREST : GL_LINEAR);
-    SDL_GL_SwapWindow(window);
+    context_->Pacer().Present([window] { SDL_GL_SwapWindow(window); });
     return D3D_OK;
 }
 
