@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace d3d9::gl {
 
@@ -331,8 +332,9 @@ HRESULT GlDevice::ReadBackBuffer(std::vector<D3DCOLOR>* pixels, UINT* width, UIN
 }
 
 bool GlDevice::Accepts(IDirect3DBaseTexture9* texture) const {
-    auto* gl = dynamic_cast<GlTexture*>(texture);
-    return gl && gl->Context() == context_.get();
+    // GlTexture is final: comparing the exact type costs less than a cast.
+    return typeid(*texture) == typeid(GlTexture) &&
+           static_cast<GlTexture*>(texture)->Context() == context_.get();
 }
 
 IDirect3DTexture9* GlDevice::MakeTexture(UINT width, UINT height, D3DFORMAT format, DWORD usage,

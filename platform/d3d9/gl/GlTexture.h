@@ -8,7 +8,7 @@
 
 namespace d3d9::gl {
 
-class GlTexture : public CpuTexture {
+class GlTexture final : public CpuTexture {
 public:
     // Null when GL cannot hold it.
     static GlTexture* Create(std::shared_ptr<GlContext> context, UINT width, UINT height,

@@ -152,7 +152,9 @@ bool DeviceBase::Accepts(IDirect3DBaseTexture9* texture) const {
 }
 
 HRESULT DeviceBase::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
-    if (stage >= kStageCount || (texture && !Accepts(texture))) return D3DERR_INVALIDCALL;
+    if (stage >= kStageCount) return D3DERR_INVALIDCALL;
+    if (texture == state_.textures[stage]) return D3D_OK; // accepted and held already
+    if (texture && !Accepts(texture)) return D3DERR_INVALIDCALL;
     textures_[stage] = ComPtr<IDirect3DBaseTexture9>::Share(texture);
     state_.textures[stage] = texture;
     return D3D_OK;
@@ -165,10 +167,13 @@ HRESULT DeviceBase::SetFVF(DWORD fvf) {
 
 HRESULT DeviceBase::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
                                     UINT stride) {
-    auto* cpu = dynamic_cast<CpuVertexBuffer*>(buffer);
-    if (stream != 0 || (buffer && !cpu)) return D3DERR_INVALIDCALL;
-    streamReference_ = ComPtr<IDirect3DVertexBuffer9>::Share(buffer);
-    stream_ = cpu;
+    if (stream != 0) return D3DERR_INVALIDCALL;
+    if (buffer != state_.stream) { // a buffer bound already was checked and is held
+        auto* cpu = dynamic_cast<CpuVertexBuffer*>(buffer);
+        if (buffer && !cpu) return D3DERR_INVALIDCALL;
+        streamReference_ = ComPtr<IDirect3DVertexBuffer9>::Share(buffer);
+        stream_ = cpu;
+    }
     state_.stream = buffer;
     state_.streamOffset = offset;
     state_.streamStride = stride;
