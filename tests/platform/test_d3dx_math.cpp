@@ -62,3 +62,33 @@ TEST(D3DXMatrix, MultipliesLeftFactorFirstEvenInPlace) {
     D3DXMatrixMultiply(&m, &scale, &m);
     EXPECT_EQ(Apply(m, 1, 1, 0).x, 24);
 }
+
+// Leaving out an identity view changes no float of the product but the sign of a zero.
+TEST(D3DXMatrix, WorldViewProjectionIsTheProductOfAllThree) {
+    D3DXMATRIX turn, move, identity, projection;
+    D3DXMatrixRotationZ(&turn, 0.7f);
+    D3DXMatrixTranslation(&move, -3.25f, 1e30f, 0.1f);
+    D3DXMatrixIdentity(&identity);
+    D3DXMatrixOrthoOffCenterLH(&projection, 0, 1024, 768, 0, 0, 1);
+    D3DXMATRIX negativeZero = identity, infinite = turn, notANumber = turn;
+    negativeZero.m[1][0] = -0.0f;
+    infinite.m[3][0] = INFINITY;
+    notANumber.m[2][1] = NAN;
+    const struct {
+        D3DXMATRIX world, view;
+    } cases[] = {{turn, identity},     {move, identity},       {negativeZero, identity},
+                 {infinite, identity}, {notANumber, identity}, {turn, move}};
+    for (const auto& c : cases) {
+        d3d9::DeviceState state;
+        state.world = c.world;
+        state.view = c.view;
+        state.projection = projection;
+        const D3DMATRIX got = d3d9::WorldViewProjection(state);
+        const D3DMATRIX want = d3d9::Multiply(d3d9::Multiply(c.world, c.view), projection);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                EXPECT_TRUE(got.m[i][j] == want.m[i][j] ||
+                            (std::isnan(got.m[i][j]) && std::isnan(want.m[i][j])))
+                    << i << "," << j << ": " << got.m[i][j] << " " << want.m[i][j];
+    }
+}

@@ -248,7 +248,7 @@ void GlDevice::Submit(const DrawState& state) {
 
 void GlDevice::Draw(D3DPRIMITIVETYPE type, const VertexRange& vertices) {
     const DeviceState& s = State();
-    const D3DMATRIX m = Multiply(Multiply(s.world, s.view), s.projection);
+    const D3DMATRIX m = WorldViewProjection(s);
     // With lighting on and no lights, a vertex keeps only its alpha.
     const D3DCOLOR colorMask = s.RenderState(D3DRS_LIGHTING) ? 0xFF000000u : 0xFFFFFFFFu;
     transformed_.resize(vertices.count);

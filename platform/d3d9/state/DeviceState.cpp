@@ -1,5 +1,6 @@
 #include "platform/d3d9/state/DeviceState.h"
 
+#include <cmath>
 #include <utility>
 
 namespace d3d9 {
@@ -10,6 +11,20 @@ bool ReadsTexture(const StageOp& stage) {
     if (stage.op == D3DTOP_DISABLE) return false;
     return (stage.arg1 == D3DTA_TEXTURE && stage.op != D3DTOP_SELECTARG2) ||
            (stage.arg2 == D3DTA_TEXTURE && stage.op != D3DTOP_SELECTARG1);
+}
+
+bool IsIdentity(const D3DMATRIX& m) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (m.m[i][j] != (i == j ? 1.0f : 0.0f)) return false;
+    return true;
+}
+
+bool IsFinite(const D3DMATRIX& m) {
+    for (const auto& row : m.m)
+        for (float value : row)
+            if (!std::isfinite(value)) return false;
+    return true;
 }
 
 StageOp Untextured(const StageOp& stage) {
@@ -38,6 +53,12 @@ Float4 TransformPoint(float x, float y, float z, const D3DMATRIX& m) {
             x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1],
             x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2],
             x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3]};
+}
+
+D3DMATRIX WorldViewProjection(const DeviceState& state) {
+    if (IsIdentity(state.view) && IsFinite(state.world))
+        return Multiply(state.world, state.projection);
+    return Multiply(Multiply(state.world, state.view), state.projection);
 }
 
 const D3DMATRIX* DeviceState::Transform(D3DTRANSFORMSTATETYPE type) const {

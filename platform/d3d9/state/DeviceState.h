@@ -48,6 +48,10 @@ struct DeviceState {
     D3DMATRIX* Transform(D3DTRANSFORMSTATETYPE type);
 };
 
+// (world × view) × projection. An identity view is left out when every element of the world
+// is finite: the product is then the same but for the sign of zeros, which no pixel shows.
+D3DMATRIX WorldViewProjection(const DeviceState& state);
+
 // A texture stage's operation and its two arguments, Direct3D's numbers.
 struct StageOp {
     DWORD op = D3DTOP_DISABLE, arg1 = D3DTA_TEXTURE, arg2 = D3DTA_CURRENT;
