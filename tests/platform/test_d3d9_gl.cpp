@@ -631,6 +631,23 @@ TEST_F(GlDeviceTest, OneStateGivesOneDrawPerScene) {
     EXPECT_EQ(gl->DrawCalls(), start + 1);
 }
 
+// A culled draw inside a batch leaves nothing behind in it.
+TEST_F(GlDeviceTest, CulledDrawsAmongBatchedOnesDrawNothing) {
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    Fill(kBlue);
+    auto* gl = static_cast<d3d9::gl::GlDevice*>(device_.get());
+    device_->BeginScene();
+    uint64_t start = gl->DrawCalls();
+    DrawStrip(device_.get(), Quad(12, 0, 2, 10, kRed));  // clockwise on the screen
+    DrawStrip(device_.get(), Quad(20, 0, 30, 10, kRed)); // counter-clockwise
+    DrawStrip(device_.get(), Quad(42, 0, 32, 10, kRed));
+    device_->EndScene();
+    EXPECT_EQ(gl->DrawCalls(), start + 1);
+    EXPECT_EQ(Pixel(7, 5), kRed);
+    EXPECT_EQ(Pixel(25, 5), kBlue);
+    EXPECT_EQ(Pixel(37, 5), kRed);
+}
+
 TEST_F(GlDeviceTest, ResetMakesANewBackBuffer) {
     Fill(kRed);
     D3DPRESENT_PARAMETERS params = Windowed(window_, 40, 30);

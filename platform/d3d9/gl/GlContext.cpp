@@ -273,9 +273,7 @@ GlContext::~GlContext() {
     gl_.DeleteShader(leanVertexShader_);
 }
 
-void GlContext::Submit(const DrawState& state, const GlVertex* vertices, size_t count,
-                       const GLuint* indices, size_t indexCount) {
-    if (indexCount == 0) return;
+GlVertex* GlContext::Queue(const DrawState& state, size_t count) {
     const bool full = !queue_.empty() && queue_.size() + count > kBatchVertices;
     if (full || (!queue_.empty() && !(state == queuedState_))) {
         Flush();
@@ -284,22 +282,33 @@ void GlContext::Submit(const DrawState& state, const GlVertex* vertices, size_t 
     if (queue_.empty()) {
         queuedState_ = state;
         queuedTexture_ = ComPtr<IDirect3DTexture9>::Share(state.texture);
+    }
+    queue_.resize(queue_.size() + count);
+    return queue_.data() + queue_.size() - count;
+}
+
+void GlContext::Queued(size_t count, const GLuint* indices, size_t indexCount) {
+    const size_t base = queue_.size() - count;
+    if (indexCount == 0) {
+        queue_.resize(base);
+        return;
+    }
+    const GlVertex* vertices = queue_.data() + base;
+    if (base == 0) {
         queuedQuads_ = true;
         queuedLean_ = FullOrNone(vertices[0].color);
     }
-    const GlVertex& first = queue_.empty() ? vertices[0] : queue_[0];
+    const GlVertex& first = queue_[0];
     queuedLean_ = queuedLean_ && std::all_of(vertices, vertices + count, [&](const GlVertex& v) {
                       return v.w == 1 && v.z == first.z && v.color == first.color;
                   });
     if (queuedQuads_ && !IsQuad(count, indices, indexCount)) {
         queuedQuads_ = false;
-        for (size_t base = 0; base < queue_.size(); base += 4)
-            for (GLuint index : kQuad) queuedIndices_.push_back(GLuint(base) + index);
+        for (size_t quad = 0; quad < base; quad += 4)
+            for (GLuint index : kQuad) queuedIndices_.push_back(GLuint(quad) + index);
     }
-    const auto base = GLuint(queue_.size());
-    queue_.insert(queue_.end(), vertices, vertices + count);
     if (!queuedQuads_)
-        for (size_t i = 0; i < indexCount; ++i) queuedIndices_.push_back(base + indices[i]);
+        for (size_t i = 0; i < indexCount; ++i) queuedIndices_.push_back(GLuint(base) + indices[i]);
 }
 
 void GlContext::Flush() {

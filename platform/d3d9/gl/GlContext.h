@@ -66,10 +66,13 @@ public:
     const GlFunctions& gl() const { return gl_; }
     SDL_Window* Window() const { return window_; }
 
-    // Queues a draw of the primitives that `indices` make of `vertices`; what is queued is
-    // drawn first when the state differs.
-    void Submit(const DrawState& state, const GlVertex* vertices, size_t count,
-                const GLuint* indices, size_t indexCount);
+    // Room at the end of the queue for the `count` vertices of a draw in `state`, to be
+    // written there and followed by Queued; what is queued is drawn first when the state
+    // differs.
+    GlVertex* Queue(const DrawState& state, size_t count);
+    // Queues the primitives that `indices` make of the `count` vertices just written; without
+    // any the vertices leave the queue.
+    void Queued(size_t count, const GLuint* indices, size_t indexCount);
     void Flush();
     // Forgets what is queued for a framebuffer that is going away.
     void Discard(GLuint framebuffer);

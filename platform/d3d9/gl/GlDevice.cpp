@@ -84,7 +84,7 @@ void ReachLastPixel(const GlVertex& from, GlVertex& to, const Coverage& coverage
 
 // The primitives of a draw as indices into its vertices. Strips and fans become lists, so
 // that draws of any kind can share one GL draw.
-void Expand(D3DPRIMITIVETYPE type, const Coverage& coverage, std::vector<GlVertex>& vertices,
+void Expand(D3DPRIMITIVETYPE type, const Coverage& coverage, GlVertex* vertices, size_t n,
             std::vector<GLuint>& out) {
     out.clear();
     auto triangle = [&](size_t a, size_t b, size_t c) {
@@ -96,7 +96,6 @@ void Expand(D3DPRIMITIVETYPE type, const Coverage& coverage, std::vector<GlVerte
         out.insert(out.end(), {GLuint(a), GLuint(b)});
         if (last && coverage.lastPixel) ReachLastPixel(vertices[a], vertices[b], coverage);
     };
-    const size_t n = vertices.size();
     switch (type) {
     case D3DPT_POINTLIST:
         for (size_t i = 0; i < n; ++i) out.push_back(GLuint(i));
@@ -240,9 +239,8 @@ DrawState GlDevice::StateOf(D3DPRIMITIVETYPE type) const {
     return state;
 }
 
-void GlDevice::Submit(const DrawState& state) {
-    context_->Submit(state, transformed_.data(), transformed_.size(), indices_.data(),
-                     indices_.size());
+void GlDevice::Queued(size_t count, const GLuint* indices, size_t indexCount) {
+    context_->Queued(count, indices, indexCount);
     if (!batching_) context_->Flush();
 }
 
@@ -251,16 +249,16 @@ void GlDevice::Draw(D3DPRIMITIVETYPE type, const VertexRange& vertices) {
     const D3DMATRIX m = WorldViewProjection(s);
     // With lighting on and no lights, a vertex keeps only its alpha.
     const D3DCOLOR colorMask = s.RenderState(D3DRS_LIGHTING) ? 0xFF000000u : 0xFFFFFFFFu;
-    transformed_.resize(vertices.count);
+    GlVertex* out = context_->Queue(StateOf(type), vertices.count);
     for (UINT i = 0; i < vertices.count; ++i) {
         FvfVertex v = vertices[i];
         Float4 p = TransformPoint(v.x, v.y, v.z, m);
-        transformed_[i] = {p.x, p.y, p.z, p.w, v.color & colorMask, v.u, v.v};
+        out[i] = {p.x, p.y, p.z, p.w, v.color & colorMask, v.u, v.v};
     }
     Coverage coverage{s.RenderState(D3DRS_CULLMODE), s.RenderState(D3DRS_LASTPIXEL) != FALSE,
                       float(width_), float(height_)};
-    Expand(type, coverage, transformed_, indices_);
-    Submit(StateOf(type));
+    Expand(type, coverage, out, vertices.count, indices_);
+    Queued(vertices.count, indices_.data(), indices_.size());
 }
 
 void GlDevice::DrawText(std::string_view, D3DCOLOR color, const GlyphQuad* quads, UINT count) {
@@ -277,12 +275,14 @@ void GlDevice::DrawText(std::string_view, D3DCOLOR color, const GlyphQuad* quads
         auto corner = [&](float x, float y, float u, float v) {
             return GlVertex{x * sx - 1, y * sy + 1, 0, 1, color, u, v};
         };
-        transformed_ = {corner(q.left, q.top, q.u0, q.v0), corner(q.right, q.top, q.u1, q.v0),
-                        corner(q.left, q.bottom, q.u0, q.v1),
-                        corner(q.right, q.bottom, q.u1, q.v1)};
-        indices_ = {0, 1, 2, 1, 3, 2};
         state.texture = q.page;
-        Submit(state);
+        GlVertex* out = context_->Queue(state, 4);
+        out[0] = corner(q.left, q.top, q.u0, q.v0);
+        out[1] = corner(q.right, q.top, q.u1, q.v0);
+        out[2] = corner(q.left, q.bottom, q.u0, q.v1);
+        out[3] = corner(q.right, q.bottom, q.u1, q.v1);
+        static constexpr GLuint kIndices[] = {0, 1, 2, 1, 3, 2};
+        Queued(4, kIndices, std::size(kIndices));
     }
 }
 

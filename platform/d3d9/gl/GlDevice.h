@@ -46,7 +46,8 @@ private:
     HRESULT MakeTarget(const D3DPRESENT_PARAMETERS& params);
     DrawState TargetState() const;
     DrawState StateOf(D3DPRIMITIVETYPE type) const;
-    void Submit(const DrawState& state);
+    // Queues the primitives of the `count` vertices just written to the context's queue.
+    void Queued(size_t count, const GLuint* indices, size_t indexCount);
 
     std::shared_ptr<GlContext> context_;
     GLuint framebuffer_ = 0, colorBuffer_ = 0;
@@ -54,8 +55,7 @@ private:
     UINT largestTexture_ = 0;
     bool alpha_ = false; // the back buffer keeps alpha
     bool batching_ = true;
-    std::vector<GlVertex> transformed_;
-    std::vector<GLuint> indices_; // of the primitives in transformed_
+    std::vector<GLuint> indices_; // of the primitives of the draw being queued
 };
 
 } // namespace d3d9::gl
