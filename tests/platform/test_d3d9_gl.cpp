@@ -631,6 +631,70 @@ TEST_F(GlDeviceTest, OneStateGivesOneDrawPerScene) {
     EXPECT_EQ(gl->DrawCalls(), start + 1);
 }
 
+// Draws of one batch with state set between them, back and forth and again to the same value:
+// each draws in the state it was given.
+TEST_F(GlDeviceTest, StateSetBetweenBatchedDrawsReachesEachDraw) {
+    constexpr D3DCOLOR kGreen = 0xFF00FF00;
+    ComPtr<IDirect3DTexture9> red = Texture(device_.get(), 2, 1, {kRed, kBlue});
+    ComPtr<IDirect3DTexture9> green = Texture(device_.get(), 2, 1, {kGreen, kBlue});
+    auto stage = [&](DWORD arg) {
+        device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device_->SetTextureStageState(0, D3DTSS_COLORARG1, arg);
+    };
+    const struct {
+        const char* name;
+        std::function<void(bool)> set; // before every second draw with true
+        D3DCOLOR first, second;        // at 5/8 across the quad
+    } cases[] = {
+        {"render state",
+         [&](bool on) {
+             stage(D3DTA_TFACTOR);
+             device_->SetRenderState(D3DRS_TEXTUREFACTOR, on ? kGreen : kRed);
+         },
+         kRed, kGreen},
+        {"stage", [&](bool on) { stage(on ? D3DTA_DIFFUSE : D3DTA_TFACTOR); }, kRed, kBlue},
+        {"texture",
+         [&](bool on) {
+             stage(D3DTA_TEXTURE);
+             device_->SetTexture(0, on ? green.get() : red.get());
+         },
+         kRed, kGreen},
+        {"sampler",
+         [&](bool on) {
+             stage(D3DTA_TEXTURE);
+             device_->SetTexture(0, red.get());
+             device_->SetSamplerState(0, D3DSAMP_ADDRESSU,
+                                      on ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP);
+         },
+         kRed, kBlue},
+        {"scissor",
+         [&](bool on) {
+             stage(D3DTA_TFACTOR);
+             device_->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+             RECT all{0, 0, LONG(kWidth), LONG(kHeight)}, none{0, 0, 0, 0};
+             device_->SetScissorRect(on ? &none : &all);
+         },
+         kRed, kBlack},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device_->SetRenderState(D3DRS_TEXTUREFACTOR, kRed);
+        device_->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+        device_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+        Fill(kBlack);
+        device_->BeginScene();
+        for (int i = 0; i < 6; ++i) {
+            c.set(i % 2 == 1);
+            c.set(i % 2 == 1); // the same values again change nothing
+            const float left = float(i) * 20;
+            DrawStrip(device_.get(), Quad(left, 0, left + 16, 16, kBlue, 0, 0, 2, 1));
+        }
+        device_->EndScene();
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(Pixel(i * 20 + 10, 8), i % 2 ? c.second : c.first) << i;
+    }
+}
+
 // A culled draw inside a batch leaves nothing behind in it.
 TEST_F(GlDeviceTest, CulledDrawsAmongBatchedOnesDrawNothing) {
     device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);

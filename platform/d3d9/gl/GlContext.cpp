@@ -273,9 +273,10 @@ GlContext::~GlContext() {
     gl_.DeleteShader(leanVertexShader_);
 }
 
-GlVertex* GlContext::Queue(const DrawState& state, size_t count) {
+GlVertex* GlContext::Queue(const DrawState& state, uint64_t key, size_t count) {
     const bool full = !queue_.empty() && queue_.size() + count > kBatchVertices;
-    if (full || (!queue_.empty() && !(state == queuedState_))) {
+    const bool same = (key != 0 && key == queuedKey_) || state == queuedState_;
+    if (full || (!queue_.empty() && !same)) {
         Flush();
         if (full) gl_.Flush();
     }
@@ -283,6 +284,7 @@ GlVertex* GlContext::Queue(const DrawState& state, size_t count) {
         queuedState_ = state;
         queuedTexture_ = ComPtr<IDirect3DTexture9>::Share(state.texture);
     }
+    queuedKey_ = key;
     queue_.resize(queue_.size() + count);
     return queue_.data() + queue_.size() - count;
 }
