@@ -3,7 +3,6 @@
 #include "core/KelLogEngine.h"
 #include "core/SFunctions.h"
 #include "host/main.h"
-#include "platform/fs/FileGroup.h"
 #include "platform/fs/Path.h"
 #include "platform/win/Shell.h"
 #include "script/ScriptArgs.h"

@@ -64,6 +64,48 @@ std::string LinkTarget(std::string path) {
     return path;
 }
 
+// The file that a save of `name` replaces: the resolved name, or the final target of the
+// symbolic link it names.
+std::string SaveTarget(const std::string& name) {
+    return LinkTarget(ResolvePath(name));
+}
+
+// The bytes in a flushed temporary file beside `target`: its name, or empty when it cannot
+// be written.
+std::string WriteTemporaryFile(const std::string& target, const std::string& bytes) {
+    // One temporary name per file, so that the next save removes what a killed one left;
+    // O_EXCL refuses anything planted there after the removal.
+    std::string temp = target + ".saving";
+    ::unlink(temp.c_str());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return {};
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ok = n > 0;
+        if (ok) done += size_t(n);
+    }
+    ok = ::fchmod(fd, ModeToKeep(target)) == 0 && ok;
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) return temp;
+    ::unlink(temp.c_str());
+    return {};
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The folder's entries on disk: the renames survive a crash.
+void FlushFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 } // namespace
 
 std::string ResolvePath(const std::string& name) {
@@ -131,38 +173,36 @@ bool ReadWholeFile(const std::string& name, std::string& bytes) {
     return ok;
 }
 
-std::string SaveTarget(const std::string& name) {
-    return LinkTarget(ResolvePath(name));
-}
-
-std::string WriteTemporaryFile(const std::string& target, const std::string& bytes) {
-    // One temporary name per file, so that the next save removes what a killed one left;
-    // O_EXCL refuses anything planted there after the removal.
-    std::string temp = target + ".saving";
-    ::unlink(temp.c_str());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return {};
-    bool ok = true;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        ok = n > 0;
-        if (ok) done += size_t(n);
-    }
-    ok = ::fchmod(fd, ModeToKeep(target)) == 0 && ok;
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) return temp;
-    ::unlink(temp.c_str());
-    return {};
-}
+std::function<void()> BetweenRenames;
 
 bool WriteWholeFile(const std::string& name, const std::string& bytes) {
-    std::string target = SaveTarget(name);
-    std::string temp = WriteTemporaryFile(target, bytes);
-    if (temp.empty()) return false;
-    if (std::rename(temp.c_str(), target.c_str()) == 0) return true;
-    ::unlink(temp.c_str());
-    return false;
+    return WriteWholeFiles({{name, bytes}});
+}
+
+bool WriteWholeFiles(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<std::string> targets, temps;
+    for (const auto& [name, bytes] : files) {
+        targets.push_back(SaveTarget(name));
+        temps.push_back(WriteTemporaryFile(targets.back(), bytes));
+    }
+    bool ok = true;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        if (temps[i].empty()) {
+            ok = false;
+            continue;
+        }
+        if (i > 0 && BetweenRenames) BetweenRenames();
+        if (std::rename(temps[i].c_str(), targets[i].c_str()) != 0) {
+            ::unlink(temps[i].c_str());
+            ok = false;
+        }
+    }
+    std::vector<std::string> folders;
+    for (const std::string& target : targets)
+        if (std::find(folders.begin(), folders.end(), FolderOf(target)) == folders.end())
+            folders.push_back(FolderOf(target));
+    for (const std::string& folder : folders) FlushFolder(folder);
+    return ok;
 }
 
 std::vector<std::string> ListDirectory(const std::string& folder, TEntries entries) {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fsys {
@@ -32,12 +34,13 @@ bool ReadWholeFile(const std::string& name, std::string& bytes);
 // never leaves a half-written file. The file keeps its permission bits; a symbolic link
 // stays and its target is replaced.
 bool WriteWholeFile(const std::string& name, const std::string& bytes);
-// The file that a save of `name` replaces: the resolved name, or the final target of the
-// symbolic link it names.
-std::string SaveTarget(const std::string& name);
-// The first half of it: the bytes in a flushed temporary file beside the resolved `target`;
-// its name, or empty when it cannot be written.
-std::string WriteTemporaryFile(const std::string& target, const std::string& bytes);
+// Replaces each file like WriteWholeFile, but writes and flushes every temporary file before
+// the first rename and flushes the folders after the renames, so that a crash leaves the
+// files at most one rename apart. Files that cannot be written keep their old bytes; false
+// then.
+bool WriteWholeFiles(const std::vector<std::pair<std::string, std::string>>& files);
+// A test seam: runs between two renames of WriteWholeFiles.
+extern std::function<void()> BetweenRenames;
 
 // Names (without folder) of the entries of a folder, "." and ".." left out, in the order in
 // which the game's platform lists them: ignoring the case of ASCII letters.

@@ -4,7 +4,6 @@
 #include "core/CUnit.h"
 #include "core/HostSettings.h"
 #include "core/KelLogEngine.h"
-#include "platform/fs/FileGroup.h"
 
 namespace {
 
