@@ -2,7 +2,7 @@
 
 #include "core/KelLogEngine.h"
 #include "platform/d3d9/DDraw.h"
-#include "platform/d3d9/Errors.h"
+#include "platform/d3d9/Reports.h"
 #include "renderer/Matrices.h"
 
 #include <cmath>
@@ -45,10 +45,13 @@ TKelSurfaceEngine3D::TKelSurfaceEngine3D(int32_t, int32_t, bool FullScreen, int3
                                          int32_t WindowedHeight, const std::string& DataPath)
     : OverrideWidth(OverrideWidth), OverrideHeight(OverrideHeight), WindowedWidth(WindowedWidth),
       WindowedHeight(WindowedHeight), FullScreen(FullScreen), DataPath(DataPath) {
-    D3DXSetWarningHandler([](const std::string& Text) { LogEngine->AddWarning(Text); });
-    // What the device loses without a result code reaches the log.
-    d3d9::SetErrorSink([](const std::string& text) {
-        if (LogEngine) LogEngine->AddError(text);
+    // What the device and the texture decoders lose without a result code reaches the log.
+    d3d9::SetReportSink([](d3d9::TReportKind kind, const std::string& text) {
+        if (!LogEngine) return;
+        if (kind == d3d9::TReportKind::Error)
+            LogEngine->AddError(text);
+        else
+            LogEngine->AddWarning(text);
     });
     if (OverrideWidth != 0 && OverrideHeight != 0) {
         this->WindowedWidth = OverrideWidth;

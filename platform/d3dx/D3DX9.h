@@ -4,9 +4,6 @@
 
 #include "platform/d3d9/D3D9.h"
 
-#include <functional>
-#include <string>
-
 constexpr HRESULT D3DXERR_INVALIDDATA = HRESULT(0x88760B59u);
 
 // Matrices: 32-bit floats, row vectors (v × M), as D3DMATRIX.
@@ -66,8 +63,6 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* file,
                                      IDirect3DTexture9** texture);
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* file,
                                    IDirect3DTexture9** texture);
-// Not a D3DX call: where the image decoders' warnings go; nowhere until set.
-void D3DXSetWarningHandler(std::function<void(const std::string&)> handler);
 
 // The font.
 constexpr UINT FW_NORMAL = 400, FW_BOLD = 700;

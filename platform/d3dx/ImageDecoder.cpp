@@ -1,5 +1,7 @@
 #include "platform/d3dx/ImageDecoder.h"
 
+#include "platform/d3d9/Reports.h"
+
 #include <png.h>
 #include <turbojpeg.h>
 
@@ -11,13 +13,8 @@ namespace d3dx {
 
 namespace {
 
-std::function<void(const std::string&)>& WarningHandler() {
-    static std::function<void(const std::string&)> handler;
-    return handler;
-}
-
 void Warn(const char* text) {
-    if (WarningHandler() && text && *text) WarningHandler()(text);
+    if (text && *text) d3d9::ReportWarning(text);
 }
 
 bool IsPng(const unsigned char* data, size_t size) {
@@ -100,7 +97,3 @@ HRESULT DecodeImage(const void* data, size_t size, UINT largestWidth, UINT large
 }
 
 } // namespace d3dx
-
-void D3DXSetWarningHandler(std::function<void(const std::string&)> handler) {
-    d3dx::WarningHandler() = std::move(handler);
-}

@@ -19,7 +19,7 @@ struct DecodedImage {
 
 // D3DXERR_INVALIDDATA for a file that is no PNG or JPEG, is short or broken, or has no
 // pixels; D3DERR_NOTAVAILABLE for one wider than `largestWidth` or taller than
-// `largestHeight`. Warnings of the decoders go to the handler of D3DXSetWarningHandler.
+// `largestHeight`. Warnings of the decoders are the device layer's reports.
 HRESULT DecodeImage(const void* data, size_t size, UINT largestWidth, UINT largestHeight,
                     DecodedImage& image);
 

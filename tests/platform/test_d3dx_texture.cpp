@@ -2,6 +2,7 @@
 #include "common/ImageFiles.h"
 #include "test_d3d9_support.h"
 
+#include "platform/d3d9/Reports.h"
 #include "platform/d3d9/record/RecordingDevice.h"
 
 #include <turbojpeg.h>
@@ -342,7 +343,8 @@ TEST_F(D3DXTextureTest, BrokenFilesFailAtOnceAndLeaveNothing) {
         chunk += 12 + length;
     }
     std::vector<std::string> warnings;
-    D3DXSetWarningHandler([&](const std::string& text) { warnings.push_back(text); });
+    d3d9::SetReportSink(
+        [&](d3d9::TReportKind, const std::string& text) { warnings.push_back(text); });
     Recording& log = device_.recording();
     for (const Case& c : cases) {
         // Tried again and again, as a draw does: each try the same and as cheap.
@@ -364,7 +366,7 @@ TEST_F(D3DXTextureTest, BrokenFilesFailAtOnceAndLeaveNothing) {
         EXPECT_LE(HeapInUse(), heap + kHeapSlack) << c.name;
         EXPECT_LT(PeakKiB() - peak, 64 * 1024) << c.name;
     }
-    D3DXSetWarningHandler({});
+    d3d9::SetReportSink({});
 }
 
 TEST_F(D3DXTextureTest, WarningsOfAGoodFileGoToTheHandler) {
@@ -373,12 +375,13 @@ TEST_F(D3DXTextureTest, WarningsOfAGoodFileGoToTheHandler) {
     text[text.size() - 1] ^= 1;
     png.insert(33, text);
     std::vector<std::string> warnings;
-    D3DXSetWarningHandler([&](const std::string& line) { warnings.push_back(line); });
+    d3d9::SetReportSink(
+        [&](d3d9::TReportKind, const std::string& line) { warnings.push_back(line); });
     testing::internal::CaptureStderr();
     EXPECT_TRUE(Load(&device_, png));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(warnings, std::vector<std::string>{"tEXt: CRC error"});
-    D3DXSetWarningHandler({});
+    d3d9::SetReportSink({});
 }
 
 TEST_F(D3DXTextureTest, ReadsFilesByTheNamesTheGameWrites) {

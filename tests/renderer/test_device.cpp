@@ -1,6 +1,6 @@
 // Device creation and re-creation, the display-mode search and the projection.
 #include "RendererFixture.h"
-#include "platform/d3d9/Errors.h"
+#include "platform/d3d9/Reports.h"
 
 #include "common/Projection.h"
 #include "common/Screen.h"

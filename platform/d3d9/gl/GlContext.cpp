@@ -1,6 +1,6 @@
 #include "platform/d3d9/gl/GlContext.h"
 
-#include "platform/d3d9/Errors.h"
+#include "platform/d3d9/Reports.h"
 #include "platform/d3d9/gl/GlTexture.h"
 
 #include <SDL2/SDL_video.h>
