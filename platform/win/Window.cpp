@@ -177,7 +177,14 @@ uint32_t GetWindowLong(HWND window, int index) {
 uint32_t SetWindowLong(HWND window, int index, uint32_t value) {
     if (!IsWindow(window) || index != GWL_STYLE) return 0;
     uint32_t old = window->style;
-    window->style = value; // takes effect at the next SetWindowPos with SWP_FRAMECHANGED
+    window->style = value;
+    // Elsewhere a new frame shows at the next placement that announces a frame change, and
+    // a full-screen device covers the screen meanwhile. Nothing covers it here, so gaining or
+    // losing the frame takes effect at once, in the same outer rectangle.
+    if (Captioned(old) != Captioned(value)) {
+        const RECT& r = window->outer;
+        ApplyStyleAndPlace(window, r.left, r.top, r.right - r.left, r.bottom - r.top, true, true);
+    }
     return old;
 }
 

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -123,7 +124,20 @@ function A_MouseDown(x, y)
 end
 )";
 
-TEST(WindowModes, SwitchesWithoutAWindowManagerPlaceTheWindowAndClicksLandWhereSeen) {
+// Where the game starts: windowed (-w) or in full screen, its default.
+struct Start {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool windowed;
+};
+
+void PrintTo(const Start& start, std::ostream* out) {
+    *out << start.name;
+}
+
+class WindowModes : public ::testing::TestWithParam<Start> {};
+
+TEST_P(WindowModes, SwitchesWithoutAWindowManagerPlaceTheWindowAndClicksLandWhereSeen) {
     HeadlessX x;
     if (!x.display()) GTEST_SKIP() << "Xvfb cannot start, so the window modes go untested";
     if (std::system("command -v xdotool >/dev/null") != 0)
@@ -132,7 +146,7 @@ TEST(WindowModes, SwitchesWithoutAWindowManagerPlaceTheWindowAndClicksLandWhereS
     folder.Write("data/AllLua.lua", kSwitchingClicks);
     RunResult run;
     std::thread game([&] {
-        run = RunGame(folder, {.arguments = {"-w"},
+        run = RunGame(folder, {.arguments = GetParam().arguments,
                                .environment = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + x.name()},
                                .closeWhenFile = "close.txt",
                                .closeWhenText = "close",
@@ -146,12 +160,12 @@ TEST(WindowModes, SwitchesWithoutAWindowManagerPlaceTheWindowAndClicksLandWhereS
     struct Step {
         Box box;
         int clickX, clickY;
-    } steps[] = {
-        {window, window.x + 100, window.y + 60},
-        {fullScreen, 100 * kScreenWidth / 640, 60 * kScreenHeight / 480},
-        {window, window.x + 100, window.y + 60},
-        {fullScreen, 100 * kScreenWidth / 640, 60 * kScreenHeight / 480},
     };
+    const Step inWindow{window, window.x + 100, window.y + 60};
+    const Step inFullScreen{fullScreen, 100 * kScreenWidth / 640, 60 * kScreenHeight / 480};
+    const Step& first = GetParam().windowed ? inWindow : inFullScreen;
+    const Step& other = GetParam().windowed ? inFullScreen : inWindow;
+    const Step steps[] = {first, other, first, other};
     int step = 0;
     std::string expectedClicks;
     for (const Step& s : steps) {
@@ -167,11 +181,16 @@ TEST(WindowModes, SwitchesWithoutAWindowManagerPlaceTheWindowAndClicksLandWhereS
         ++step;
     }
     Box last;
-    EXPECT_TRUE(WindowBecomes(x.display(), window, &last)) << last;
+    EXPECT_TRUE(WindowBecomes(x.display(), first.box, &last)) << last;
     folder.Write("close.txt", "close");
     game.join();
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     EXPECT_EQ(folder.Read("clicks.txt"), expectedClicks);
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, WindowModes,
+                         ::testing::Values(Start{"Windowed", {"-w"}, true},
+                                           Start{"FullScreen", {}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
