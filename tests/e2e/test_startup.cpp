@@ -114,12 +114,15 @@ end
                                          .closeWhenText = warning,
                                          .closeDelayMs = 300});
         EXPECT_EQ(run.exitCode, 0) << run.standardError;
-        std::vector<std::string> lines = TextToLines(folder.Read("Log.txt"));
+        std::string log = folder.Read("Log.txt");
+        std::vector<std::string> lines = TextToLines(log);
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                 [&](const std::string& line) {
                                     return line.find(warning) != std::string::npos;
                                 }),
                   1);
+        // A run of repeats is one line too: the footer's count tells.
+        EXPECT_NE(log.find("\r\n[ Errors : 0 ,  Warnings : 1 ,"), std::string::npos) << log;
     }
 }
 

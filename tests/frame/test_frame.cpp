@@ -200,7 +200,10 @@ TEST_F(FrameStep, NoDeviceSkipsTestAndHost) {
         std::vector<std::string> lines = log.Lines();
         return std::count(lines.begin(), lines.end(), warning);
     };
-    EXPECT_EQ(warnings(), 1); // once, not once per pass
+    // Once, not once per pass: the log writes a run of repeats as one line, so its count
+    // of warnings tells.
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_EQ(log.Engine().MainLog->WarningsCount, 1);
     // A device in between, then none again: said once more.
     renderer->g_pd3dDevice = keep;
     game->Render3DEnvironment();
@@ -209,6 +212,7 @@ TEST_F(FrameStep, NoDeviceSkipsTestAndHost) {
     game->Render3DEnvironment();
     game->Render3DEnvironment();
     EXPECT_EQ(warnings(), 2);
+    EXPECT_EQ(log.Engine().MainLog->WarningsCount, 2);
 }
 
 TEST_F(FrameStep, LostDeviceThenResetThenUsable) {
