@@ -9,7 +9,7 @@
 
 namespace {
 
-int AnswerFromEnvironment(UINT type) {
+int AnswerFromEnvironment() {
     static size_t next = 0;
     const char* list = std::getenv("GAME_MESSAGEBOX_ANSWERS");
     if (!list || !*list) return 0;
@@ -70,7 +70,7 @@ int ShowBox(HWND window, const std::string& text, const std::string& caption, UI
 } // namespace
 
 int MessageBox(HWND window, const std::string& text, const std::string& caption, UINT type) {
-    int answer = AnswerFromEnvironment(type);
+    int answer = AnswerFromEnvironment();
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     bool headless =
         driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy");

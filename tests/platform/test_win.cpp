@@ -1,4 +1,3 @@
-#include "common/ExpectHalt.h"
 #include "platform/win/Win.h"
 
 #include "common/ExpectHalt.h"
