@@ -71,9 +71,7 @@ int ShowBox(HWND window, const std::string& text, const std::string& caption, UI
 
 int MessageBox(HWND window, const std::string& text, const std::string& caption, UINT type) {
     int answer = AnswerFromEnvironment();
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    bool headless =
-        driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy");
+    bool headless = win::WindowlessDriver(std::getenv("SDL_VIDEODRIVER"));
     if (answer == 0 && !headless) answer = ShowBox(window, text, caption, type);
     if (answer == 0 || std::getenv("GAME_MESSAGEBOX_ANSWERS")) {
         std::fprintf(stderr, "%s: %s\n", codepage::ToUtf8(caption).c_str(),

@@ -54,8 +54,7 @@ void ReportNoDisplay(bool started) {
     static bool reported = false;
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
-    bool windowless =
-        !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    bool windowless = !driver || win::WindowlessDriver(driver);
     if (reported || (asked && *asked) || !windowless) return;
     reported = true;
     std::fprintf(stderr, "game: no display could be reached; running without a window. "
@@ -81,6 +80,10 @@ bool EnsureVideo() {
     RegisterWakeEvent();
     ShowClassCursor();
     return true;
+}
+
+bool WindowlessDriver(const char* name) {
+    return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
 }
 
 WindowObject* WindowOfId(uint32_t id) {

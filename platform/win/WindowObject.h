@@ -33,6 +33,8 @@ WindowObject* WindowOfId(uint32_t id);
 
 // Starts SDL's video and events once; false when there is no display.
 bool EnsureVideo();
+// SDL's video drivers that show no window (offscreen, dummy); false for none.
+bool WindowlessDriver(const char* name);
 
 inline bool Captioned(uint32_t style) {
     return (style & WS_CAPTION) != 0;
