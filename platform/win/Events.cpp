@@ -5,9 +5,7 @@
 
 #include <utility>
 
-using win::Captioned;
-using win::kBorder;
-using win::kCaption;
+using win::ClientOffset;
 using win::Push;
 using win::WindowOfId;
 using win::Windows;
@@ -122,8 +120,9 @@ void TranslateWindowEvent(WindowObject* w, const SDL_WindowEvent& e) {
         break;
     case SDL_WINDOWEVENT_MOVED: {
         int width = w->outer.right - w->outer.left, height = w->outer.bottom - w->outer.top;
-        int dx = Captioned(w->style) ? kBorder : 0, dy = Captioned(w->style) ? kCaption : 0;
-        w->outer = {e.data1 - dx, e.data2 - dy, e.data1 - dx + width, e.data2 - dy + height};
+        POINT offset = ClientOffset(w->style);
+        int left = e.data1 - offset.x, top = e.data2 - offset.y;
+        w->outer = {left, top, left + width, top + height};
         Push({h, WM_MOVE, 0, MAKELPARAM(e.data1, e.data2)});
         break;
     }
@@ -168,8 +167,8 @@ void TranslateText(WindowObject* w, const char* utf8) {
 void TranslateWheel(WindowObject* w, const SDL_MouseWheelEvent& e) {
     int x, y;
     SDL_GetMouseState(&x, &y);
-    int cx = w->outer.left + (Captioned(w->style) ? kBorder : 0);
-    int cy = w->outer.top + (Captioned(w->style) ? kCaption : 0);
+    POINT offset = ClientOffset(w->style);
+    int cx = w->outer.left + offset.x, cy = w->outer.top + offset.y;
     int sign = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
     for (auto [message, delta] : {std::pair{WM_MOUSEWHEEL, e.y}, std::pair{WM_MOUSEHWHEEL, e.x}}) {
         if (delta == 0) continue;

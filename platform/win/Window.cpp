@@ -10,6 +10,7 @@
 #include <map>
 
 using win::Captioned;
+using win::ClientOffset;
 using win::EnsureVideo;
 using win::kBorder;
 using win::kCaption;
@@ -43,9 +44,10 @@ void ApplyStyleAndPlace(WindowObject* w, int x, int y, int width, int height, bo
         ClientSizeOf(w->style, width, height, &cw, &ch);
         SDL_SetWindowSize(w->sdl, cw, ch);
     }
-    if (moved)
-        SDL_SetWindowPosition(w->sdl, x + (Captioned(w->style) ? kBorder : 0),
-                              y + (Captioned(w->style) ? kCaption : 0));
+    if (moved) {
+        POINT offset = ClientOffset(w->style);
+        SDL_SetWindowPosition(w->sdl, x + offset.x, y + offset.y);
+    }
 }
 
 // Said once: with no display reachable SDL draws off screen (or cannot start at all); unless
@@ -128,7 +130,8 @@ HWND CreateWindow(const std::string& className, const std::string& title, uint32
 
     int px, py;
     SDL_GetWindowPosition(w->sdl, &px, &py);
-    int left = px - (Captioned(style) ? kBorder : 0), top = py - (Captioned(style) ? kCaption : 0);
+    POINT offset = ClientOffset(style);
+    int left = px - offset.x, top = py - offset.y;
     w->outer = {left, top, left + width, top + height};
     Windows().push_back(std::move(window));
 

@@ -40,6 +40,11 @@ inline bool Captioned(uint32_t style) {
     return (style & WS_CAPTION) != 0;
 }
 
+// Where the client area starts within the outer rectangle of a window of the style.
+inline POINT ClientOffset(uint32_t style) {
+    return Captioned(style) ? POINT{kBorder, kCaption} : POINT{0, 0};
+}
+
 // The message queue: appends (or puts in front) one message, and registers the SDL event
 // that wakes a waiting window thread.
 void Push(const MSG& msg, bool front = false);
