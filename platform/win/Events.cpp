@@ -7,10 +7,17 @@
 
 using win::ClientOffset;
 using win::Push;
-using win::WindowOfId;
 using win::Windows;
 
 namespace {
+
+// The live window that an event names; none once it is destroyed.
+WindowObject* LiveWindowOfId(uint32_t id) {
+    for (auto& window : Windows())
+        if (window->sdl && SDL_GetWindowID(window->sdl) == id)
+            return window->destroyed ? nullptr : window.get();
+    return nullptr;
+}
 
 uint32_t VirtualKeyOf(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
@@ -212,22 +219,22 @@ void Translate(const SDL_Event& e) {
             if (!window->destroyed) Push({window.get(), WM_CLOSE, 0, 0});
         return;
     case SDL_WINDOWEVENT:
-        if ((w = WindowOfId(e.window.windowID)) && !w->destroyed) TranslateWindowEvent(w, e.window);
+        if ((w = LiveWindowOfId(e.window.windowID))) TranslateWindowEvent(w, e.window);
         return;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if ((w = WindowOfId(e.key.windowID)) && !w->destroyed) TranslateKey(w, e.key);
+        if ((w = LiveWindowOfId(e.key.windowID))) TranslateKey(w, e.key);
         return;
     case SDL_TEXTINPUT:
-        if ((w = WindowOfId(e.text.windowID)) && !w->destroyed) TranslateText(w, e.text.text);
+        if ((w = LiveWindowOfId(e.text.windowID))) TranslateText(w, e.text.text);
         return;
-    case SDL_MOUSEMOTION: w = WindowOfId(e.motion.windowID); break;
+    case SDL_MOUSEMOTION: w = LiveWindowOfId(e.motion.windowID); break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: w = WindowOfId(e.button.windowID); break;
-    case SDL_MOUSEWHEEL: w = WindowOfId(e.wheel.windowID); break;
+    case SDL_MOUSEBUTTONUP: w = LiveWindowOfId(e.button.windowID); break;
+    case SDL_MOUSEWHEEL: w = LiveWindowOfId(e.wheel.windowID); break;
     default: return;
     }
-    if (w && !w->destroyed) TranslateMouse(w, e);
+    if (w) TranslateMouse(w, e);
 }
 
 void PumpEvents() {

@@ -88,12 +88,6 @@ bool WindowlessDriver(const char* name) {
     return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
 }
 
-WindowObject* WindowOfId(uint32_t id) {
-    for (auto& window : Windows())
-        if (window->sdl && SDL_GetWindowID(window->sdl) == id) return window.get();
-    return nullptr;
-}
-
 } // namespace win
 
 bool RegisterClass(const std::string& className, WNDPROC proc) {

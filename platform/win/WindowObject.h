@@ -29,7 +29,6 @@ constexpr int kCaption = 29;
 constexpr int kMenuBar = 20;
 
 std::vector<std::unique_ptr<WindowObject>>& Windows();
-WindowObject* WindowOfId(uint32_t id);
 
 // Starts SDL's video and events once; false when there is no display.
 bool EnsureVideo();
