@@ -341,6 +341,25 @@ TEST_F(WindowTest, QuitMessageEndsGetMessage) {
     EXPECT_EQ(msg.wParam, 3u);
 }
 
+// Gaining or losing the frame shows at once, in the same outer rectangle: a full-screen start
+// sets the pop-up style after the window was placed with its frame.
+TEST_F(WindowTest, AFrameComesAndGoesAtOnceInTheSameOuterRectangle) {
+    RECT outer;
+    GetWindowRect(window, &outer); // 320 by 200 at (0, 0), no frame
+    for (uint32_t style : {WS_CAPTION, WS_POPUP | WS_VISIBLE}) {
+        SetWindowLong(window, GWL_STYLE, style);
+        const bool framed = style == WS_CAPTION;
+        RECT client, now;
+        GetClientRect(window, &client);
+        GetWindowRect(window, &now);
+        int x, y;
+        SDL_GetWindowPosition(SdlWindowOf(window), &x, &y);
+        EXPECT_EQ(client, framed ? (RECT{0, 0, 314, 168}) : (RECT{0, 0, 320, 200})) << style;
+        EXPECT_EQ(now, outer) << style;
+        EXPECT_EQ(std::pair(x, y), framed ? std::pair(3, 29) : std::pair(0, 0)) << style;
+    }
+}
+
 TEST(Geometry, FrameAllowance) {
     RECT rect{0, 0, 800, 600};
     AdjustWindowRect(&rect, WS_CAPTION, true);
