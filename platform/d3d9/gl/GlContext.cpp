@@ -273,10 +273,9 @@ GlContext::~GlContext() {
     gl_.DeleteShader(leanVertexShader_);
 }
 
-GlVertex* GlContext::Queue(const DrawState& state, uint64_t key, size_t count) {
+GlVertex* GlContext::Queue(const DrawState& state, size_t count) {
     const bool full = !queue_.empty() && queue_.size() + count > kBatchVertices;
-    const bool same = (key != 0 && key == queuedKey_) || state == queuedState_;
-    if (full || (!queue_.empty() && !same)) {
+    if (full || (!queue_.empty() && !(state == queuedState_))) {
         Flush();
         if (full) gl_.Flush();
     }
@@ -284,7 +283,6 @@ GlVertex* GlContext::Queue(const DrawState& state, uint64_t key, size_t count) {
         queuedState_ = state;
         queuedTexture_ = ComPtr<IDirect3DTexture9>::Share(state.texture);
     }
-    queuedKey_ = key;
     queue_.resize(queue_.size() + count);
     return queue_.data() + queue_.size() - count;
 }
