@@ -150,8 +150,8 @@ private:
     DrawState queuedState_;
     ComPtr<IDirect3DTexture9> queuedTexture_; // kept alive until it has been drawn
     std::vector<GlVertex> queue_;
-    std::vector<GLuint> queuedIndices_; // into queue_, unless all of it is quads
-    bool queuedQuads_ = false, queuedLean_ = false;
+    std::vector<GLuint> queuedIndices_; // into queue_; empty while all of it is quads
+    bool queuedLean_ = false;
     std::vector<LeanVertex> lean_;
 
     // What GL holds now; Build sets GL to these values.
