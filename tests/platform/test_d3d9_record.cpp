@@ -203,6 +203,35 @@ TEST_F(RecordingTest, ResetBringsBackTheDefaultsAndReleasesBindings) {
     EXPECT_EQ(device_->Reset(nullptr), D3DERR_INVALIDCALL);
 }
 
+// No texture is made beyond the caps, in either direction; one of the caps' size is.
+TEST_F(RecordingTest, TexturesStayWithinTheCaps) {
+    D3DCAPS9 caps;
+    ASSERT_EQ(device_->GetDeviceCaps(&caps), D3D_OK);
+    const UINT largest = caps.MaxTextureWidth;
+    EXPECT_EQ(caps.MaxTextureHeight, largest);
+    ASSERT_GT(largest, 0u);
+    const struct {
+        UINT width, height;
+        HRESULT result;
+    } cases[] = {
+        {largest, 1, D3D_OK},
+        {1, largest, D3D_OK},
+        {largest + 1, 1, D3DERR_INVALIDCALL},
+        {1, largest + 1, D3DERR_INVALIDCALL},
+    };
+    for (const auto& c : cases) {
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(device_->CreateTexture(c.width, c.height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                         &texture, nullptr),
+                  c.result)
+            << c.width << "x" << c.height;
+        EXPECT_EQ(texture != nullptr, SUCCEEDED(c.result)) << c.width << "x" << c.height;
+        if (texture) texture->Release();
+    }
+    EXPECT_EQ(log_->live.textures, 0);
+    EXPECT_EQ(device_->GetDeviceCaps(nullptr), D3DERR_INVALIDCALL);
+}
+
 TEST_F(RecordingTest, PlaysTheResultsATestScripts) {
     using Call = std::function<HRESULT(IDirect3DDevice9*)>;
     Call reset = [](IDirect3DDevice9* d) {

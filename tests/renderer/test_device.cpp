@@ -204,6 +204,11 @@ TEST_F(RendererTest, RecreationKeepsSurfacesAndDropsLines) {
     EXPECT_EQ(texture.Width, 64); // the size stays while there is no texture to divide by
     EXPECT_EQ(texture.Height, 32);
     EXPECT_TRUE(engine->Font);
+
+    // Made again with nothing drawn between: the new buffers are filled all the same.
+    ASSERT_EQ(Init(1024, 768), S_OK);
+    for (const TKelSurface& surface : engine->Surfaces)
+        EXPECT_EQ(Quad(surface)[3].X, float(surface.Width) - 0.5f) << surface.Name;
 }
 
 TEST_F(RendererTest, FailedResetKeepsTheOldDeviceWithoutBuffers) {

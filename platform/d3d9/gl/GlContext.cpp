@@ -273,10 +273,9 @@ GlContext::~GlContext() {
     gl_.DeleteShader(leanVertexShader_);
 }
 
-GlVertex* GlContext::Queue(const DrawState& state, uint64_t key, size_t count) {
+GlVertex* GlContext::Queue(const DrawState& state, size_t count) {
     const bool full = !queue_.empty() && queue_.size() + count > kBatchVertices;
-    const bool same = (key != 0 && key == queuedKey_) || state == queuedState_;
-    if (full || (!queue_.empty() && !same)) {
+    if (full || (!queue_.empty() && !(state == queuedState_))) {
         Flush();
         if (full) gl_.Flush();
     }
@@ -284,7 +283,6 @@ GlVertex* GlContext::Queue(const DrawState& state, uint64_t key, size_t count) {
         queuedState_ = state;
         queuedTexture_ = ComPtr<IDirect3DTexture9>::Share(state.texture);
     }
-    queuedKey_ = key;
     queue_.resize(queue_.size() + count);
     return queue_.data() + queue_.size() - count;
 }
@@ -296,21 +294,17 @@ void GlContext::Queued(size_t count, const GLuint* indices, size_t indexCount) {
         return;
     }
     const GlVertex* vertices = queue_.data() + base;
-    if (base == 0) {
-        queuedQuads_ = true;
-        queuedLean_ = FullOrNone(vertices[0].color);
-    }
+    if (base == 0) queuedLean_ = FullOrNone(vertices[0].color);
     const GlVertex& first = queue_[0];
     queuedLean_ = queuedLean_ && std::all_of(vertices, vertices + count, [&](const GlVertex& v) {
                       return v.w == 1 && v.z == first.z && v.color == first.color;
                   });
-    if (queuedQuads_ && !IsQuad(count, indices, indexCount)) {
-        queuedQuads_ = false;
+    if (queuedIndices_.empty()) { // all quads so far
+        if (IsQuad(count, indices, indexCount)) return;
         for (size_t quad = 0; quad < base; quad += 4)
             for (GLuint index : kQuad) queuedIndices_.push_back(GLuint(quad) + index);
     }
-    if (!queuedQuads_)
-        for (size_t i = 0; i < indexCount; ++i) queuedIndices_.push_back(GLuint(base) + indices[i]);
+    for (size_t i = 0; i < indexCount; ++i) queuedIndices_.push_back(GLuint(base) + indices[i]);
 }
 
 void GlContext::Flush() {
@@ -323,7 +317,8 @@ void GlContext::Flush() {
 }
 
 void GlContext::DrawQueue() {
-    UseLayout(queuedLean_, queuedQuads_ ? quadIndices_ : indices_.name);
+    const bool quads = queuedIndices_.empty();
+    UseLayout(queuedLean_, quads ? quadIndices_ : indices_.name);
     GLint first;
     size_t stride;
     if (queuedLean_) {
@@ -342,7 +337,7 @@ void GlContext::DrawQueue() {
     GLint offset = 0;
     GLsizei count = GLsizei(queue_.size() / 4 * kQuad.size());
     GLenum type = GL_UNSIGNED_SHORT;
-    if (!queuedQuads_) {
+    if (!quads) {
         offset = Stream(indices_, queuedIndices_.data(), queuedIndices_.size() * sizeof(GLuint),
                         sizeof(GLuint));
         if (offset < 0) return;

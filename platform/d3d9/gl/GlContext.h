@@ -68,10 +68,8 @@ public:
 
     // Room at the end of the queue for the `count` vertices of a draw in `state`, to be
     // written there and followed by Queued; what is queued is drawn first when the state
-    // differs. States given the same key from NewStateKey are equal and not compared; key 0
-    // is no key.
-    GlVertex* Queue(const DrawState& state, uint64_t key, size_t count);
-    uint64_t NewStateKey() { return ++stateKeys_; }
+    // differs.
+    GlVertex* Queue(const DrawState& state, size_t count);
     // Queues the primitives that `indices` make of the `count` vertices just written; without
     // any the vertices leave the queue.
     void Queued(size_t count, const GLuint* indices, size_t indexCount);
@@ -150,11 +148,10 @@ private:
     StreamBuffer vertices_{GL_ARRAY_BUFFER}, indices_{GL_ELEMENT_ARRAY_BUFFER};
 
     DrawState queuedState_;
-    uint64_t queuedKey_ = 0, stateKeys_ = 0;
     ComPtr<IDirect3DTexture9> queuedTexture_; // kept alive until it has been drawn
     std::vector<GlVertex> queue_;
-    std::vector<GLuint> queuedIndices_; // into queue_, unless all of it is quads
-    bool queuedQuads_ = false, queuedLean_ = false;
+    std::vector<GLuint> queuedIndices_; // into queue_; empty while all of it is quads
+    bool queuedLean_ = false;
     std::vector<LeanVertex> lean_;
 
     // What GL holds now; Build sets GL to these values.

@@ -199,7 +199,6 @@ HRESULT GlDevice::MakeTarget(const D3DPRESENT_PARAMETERS& params) {
 }
 
 HRESULT GlDevice::ResetTarget(const D3DPRESENT_PARAMETERS& params) {
-    builtVersions_.reset(); // the target is part of the draw state
     context_->Discard(framebuffer_);
     return MakeTarget(params);
 }
@@ -213,20 +212,10 @@ DrawState GlDevice::TargetState() const {
     return state;
 }
 
-const DrawState& GlDevice::StateOf(D3DPRIMITIVETYPE type) {
-    const GLenum mode = ModeOf(type);
-    if (builtVersions_ != State().versions || built_.mode != mode) {
-        built_ = BuildState(mode);
-        builtVersions_ = State().versions;
-        builtKey_ = context_->NewStateKey();
-    }
-    return built_;
-}
-
-DrawState GlDevice::BuildState(GLenum mode) const {
+DrawState GlDevice::StateOf(D3DPRIMITIVETYPE type) const {
     const DeviceState& s = State();
     DrawState state = TargetState();
-    state.mode = mode;
+    state.mode = ModeOf(type);
     if (s.textures[0]) {
         state.texture = static_cast<IDirect3DTexture9*>(s.textures[0]);
         state.magFilter = Filter(s.SamplerState(0, D3DSAMP_MAGFILTER));
@@ -260,8 +249,7 @@ void GlDevice::Draw(D3DPRIMITIVETYPE type, const VertexRange& vertices) {
     const D3DMATRIX m = WorldViewProjection(s);
     // With lighting on and no lights, a vertex keeps only its alpha.
     const D3DCOLOR colorMask = s.RenderState(D3DRS_LIGHTING) ? 0xFF000000u : 0xFFFFFFFFu;
-    const DrawState& state = StateOf(type);
-    GlVertex* out = context_->Queue(state, builtKey_, vertices.count);
+    GlVertex* out = context_->Queue(StateOf(type), vertices.count);
     for (UINT i = 0; i < vertices.count; ++i) {
         FvfVertex v = vertices[i];
         Float4 p = TransformPoint(v.x, v.y, v.z, m);
@@ -288,7 +276,7 @@ void GlDevice::DrawText(std::string_view, D3DCOLOR color, const GlyphQuad* quads
             return GlVertex{x * sx - 1, y * sy + 1, 0, 1, color, u, v};
         };
         state.texture = q.page;
-        GlVertex* out = context_->Queue(state, 0, 4);
+        GlVertex* out = context_->Queue(state, 4);
         out[0] = corner(q.left, q.top, q.u0, q.v0);
         out[1] = corner(q.right, q.top, q.u1, q.v0);
         out[2] = corner(q.left, q.bottom, q.u0, q.v1);

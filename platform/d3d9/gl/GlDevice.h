@@ -8,7 +8,6 @@
 #include "platform/d3d9/state/DeviceBase.h"
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace d3d9::gl {
@@ -46,9 +45,7 @@ private:
              const D3DPRESENT_PARAMETERS& params);
     HRESULT MakeTarget(const D3DPRESENT_PARAMETERS& params);
     DrawState TargetState() const;
-    // Built again only when a version of the device state or the mode has changed.
-    const DrawState& StateOf(D3DPRIMITIVETYPE type);
-    DrawState BuildState(GLenum mode) const;
+    DrawState StateOf(D3DPRIMITIVETYPE type) const;
     // Queues the primitives of the `count` vertices just written to the context's queue.
     void Queued(size_t count, const GLuint* indices, size_t indexCount);
 
@@ -59,9 +56,6 @@ private:
     bool alpha_ = false; // the back buffer keeps alpha
     bool batching_ = true;
     std::vector<GLuint> indices_; // of the primitives of the draw being queued
-    DrawState built_;
-    std::optional<StateVersions> builtVersions_; // of the state built_ was built from
-    uint64_t builtKey_ = 0;
 };
 
 } // namespace d3d9::gl

@@ -16,13 +16,6 @@ RECT Intersection(const RECT& a, const RECT& b) {
             std::min(a.bottom, b.bottom)};
 }
 
-// Counts a change of the value in its block's version.
-void Store(DWORD& held, DWORD value, uint64_t& version) {
-    if (held == value) return;
-    held = value;
-    ++version;
-}
-
 bool IsEmpty(const RECT& r) {
     return r.left >= r.right || r.top >= r.bottom;
 }
@@ -74,9 +67,7 @@ HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params) {
     if (FAILED(hr)) return hr;
     *params = params_ = completed;
     Unbind();
-    const StateVersions versions = state_.versions.Raised();
     state_ = DefaultState(completed);
-    state_.versions = versions;
     inScene_ = false;
     return D3D_OK;
 }
@@ -126,19 +117,19 @@ HRESULT DeviceBase::EndScene() {
 
 HRESULT DeviceBase::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     if (state >= kRenderStateCount) return D3DERR_INVALIDCALL;
-    Store(state_.renderStates[state], value, state_.versions.renderStates);
+    state_.renderStates[state] = value;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
     if (stage >= kStageCount || type >= kStageStateCount) return D3DERR_INVALIDCALL;
-    Store(state_.stageStates[stage][type], value, state_.versions.stageStates);
+    state_.stageStates[stage][type] = value;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
     if (sampler >= kSamplerCount || type >= kSamplerStateCount) return D3DERR_INVALIDCALL;
-    Store(state_.samplerStates[sampler][type], value, state_.versions.samplerStates);
+    state_.samplerStates[sampler][type] = value;
     return D3D_OK;
 }
 
@@ -152,12 +143,7 @@ HRESULT DeviceBase::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* ma
 // Any rectangle is kept as given; an inverted one lets nothing through.
 HRESULT DeviceBase::SetScissorRect(const RECT* rect) {
     if (!rect) return D3DERR_INVALIDCALL;
-    const RECT& r = state_.scissor;
-    if (r.left == rect->left && r.top == rect->top && r.right == rect->right &&
-        r.bottom == rect->bottom)
-        return D3D_OK;
     state_.scissor = *rect;
-    ++state_.versions.scissor;
     return D3D_OK;
 }
 
@@ -171,7 +157,6 @@ HRESULT DeviceBase::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
     if (texture && !Accepts(texture)) return D3DERR_INVALIDCALL;
     textures_[stage] = ComPtr<IDirect3DBaseTexture9>::Share(texture);
     state_.textures[stage] = texture;
-    ++state_.versions.textures;
     return D3D_OK;
 }
 

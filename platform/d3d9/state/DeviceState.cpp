@@ -55,10 +55,6 @@ Float4 TransformPoint(float x, float y, float z, const D3DMATRIX& m) {
             x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3]};
 }
 
-StateVersions StateVersions::Raised() const {
-    return {renderStates + 1, stageStates + 1, samplerStates + 1, scissor + 1, textures + 1};
-}
-
 D3DMATRIX WorldViewProjection(const DeviceState& state) {
     if (IsIdentity(state.view) && IsFinite(state.world))
         return Multiply(state.world, state.projection);

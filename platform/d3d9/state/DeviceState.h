@@ -7,7 +7,6 @@
 #include <array>
 #include <compare>
 #include <cstddef>
-#include <cstdint>
 
 namespace d3d9 {
 
@@ -25,14 +24,6 @@ D3DMATRIX IdentityMatrix();
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b);           // a × b
 Float4 TransformPoint(float x, float y, float z, const D3DMATRIX& m); // (x, y, z, 1) × m
 
-// One number per block of state that goes up whenever a value in the block changes: equal
-// versions mean equal values. A reset carries them on, raised.
-struct StateVersions {
-    uint64_t renderStates = 1, stageStates = 1, samplerStates = 1, scissor = 1, textures = 1;
-    bool operator==(const StateVersions&) const = default;
-    StateVersions Raised() const;
-};
-
 struct DeviceState {
     std::array<DWORD, kRenderStateCount> renderStates{};
     std::array<std::array<DWORD, kStageStateCount>, kStageCount> stageStates{};
@@ -44,7 +35,6 @@ struct DeviceState {
     IDirect3DVertexBuffer9* stream = nullptr;
     UINT streamOffset = 0, streamStride = 0;
     DWORD fvf = 0;
-    StateVersions versions;
 
     DWORD RenderState(D3DRENDERSTATETYPE state) const { return renderStates[state]; }
     DWORD StageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const {
