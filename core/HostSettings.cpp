@@ -20,14 +20,6 @@ bool SixLetters(const std::string& value, bool lowercaseOnly) {
            });
 }
 
-// "first,second", both whole numbers.
-bool TwoIntegers(const std::string& value) {
-    size_t comma = value.find(',');
-    int32_t number = 0;
-    return comma != std::string::npos && ReadWholeInt(value.substr(0, comma), number) &&
-           ReadWholeInt(value.substr(comma + 1), number);
-}
-
 void Warn(const std::string& key, const std::string& value) {
     LogEngine->AddWarning("host.cfg: " + key + "=" + value + " is not valid, the default stays");
 }
@@ -44,7 +36,7 @@ void Apply(THostSettings& settings, const std::string& key, const std::string& v
         else
             Warn(key, value);
     } else if (key == "DeveloperPair") {
-        if (TwoIntegers(value))
+        if (int32_t first, second; ReadDeveloperPair(value, first, second))
             settings.DeveloperPair = value;
         else
             Warn(key, value);
@@ -63,6 +55,12 @@ void Apply(THostSettings& settings, const std::string& key, const std::string& v
 
 const THostSettings& HostSettings() {
     return Current();
+}
+
+bool ReadDeveloperPair(std::string_view Pair, int32_t& First, int32_t& Second) {
+    size_t comma = Pair.find(',');
+    return comma != std::string_view::npos && ReadWholeInt(Pair.substr(0, comma), First) &&
+           ReadWholeInt(Pair.substr(comma + 1), Second);
 }
 
 void SetHostSettings(const THostSettings& Settings) {

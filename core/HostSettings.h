@@ -2,7 +2,9 @@
 // folder: one key=value per line. A missing file or key keeps the default.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 struct THostSettings {
     std::string BundleKey = "vtqhzr";          // the script bundle's scrambling key
@@ -14,6 +16,9 @@ struct THostSettings {
 // The settings of the process; defaults until LoadHostSettings has run.
 const THostSettings& HostSettings();
 void SetHostSettings(const THostSettings& Settings);
+
+// The two whole numbers of a DeveloperPair text, "first,second"; false when it is not that.
+bool ReadDeveloperPair(std::string_view Pair, int32_t& First, int32_t& Second);
 
 // Applies the lines of a "host.cfg" text to the settings; bad values are logged as warnings
 // and keep what the settings held.

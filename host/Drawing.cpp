@@ -37,17 +37,11 @@ struct TPictureArgs {
     std::optional<TFloatRect> Rect;
 };
 
-// A key as the script passed it, up to its first zero byte, without a copy.
-std::string_view ArgKey(lua_State* L, int Index) {
-    const char* text = lua_tostring(L, Index);
-    return text ? std::string_view(text) : std::string_view();
-}
-
 TPictureArgs ReadPictureArgs(lua_State* L) {
     TPictureArgs a;
     int count = lua_gettop(L);
     for (int p = 1; p <= count; p += 2) {
-        std::string_view key = ArgKey(L, p);
+        std::string_view key = ArgText(L, p); // without a copy per key
         auto is = [&](std::string_view lower) { return EqualsAsciiLower(key, lower); };
         int v = p + 1;
         if (is("src"))

@@ -20,9 +20,13 @@ double ArgNumber(lua_State* L, int Index) {
 }
 
 std::string ArgString(lua_State* L, int Index) {
+    return std::string(ArgText(L, Index));
+}
+
+std::string_view ArgText(lua_State* L, int Index) {
     if (Index > lua_gettop(L)) return {};
     const char* text = lua_tostring(L, Index);
-    return text ? std::string(text) : std::string(); // up to the first zero byte
+    return text ? std::string_view(text) : std::string_view(); // up to the first zero byte
 }
 
 bool ArgBool(lua_State* L, int Index) {

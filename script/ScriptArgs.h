@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // A script number as a 32-bit integer: rounded to nearest with halves to even and wrapped to
 // 32 bits; NaN and infinities give 0.
@@ -14,4 +15,6 @@ int32_t ToInt32(double Value);
 int32_t ArgInt(lua_State* L, int Index);
 double ArgNumber(lua_State* L, int Index);
 std::string ArgString(lua_State* L, int Index);
+// The text without a copy; it lasts while the argument stays on the stack.
+std::string_view ArgText(lua_State* L, int Index);
 bool ArgBool(lua_State* L, int Index);

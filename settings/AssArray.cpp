@@ -9,10 +9,9 @@
 #include <algorithm>
 
 bool IsDeveloperPair(int32_t CodeA, int32_t CodeB) {
-    std::string_view pair = HostSettings().DeveloperPair;
-    size_t comma = pair.find(',');
-    if (comma == std::string_view::npos) return false;
-    return CodeA == ValInt(pair.substr(0, comma)) && CodeB == ValInt(pair.substr(comma + 1));
+    int32_t first = 0, second = 0;
+    return ReadDeveloperPair(HostSettings().DeveloperPair, first, second) && CodeA == first &&
+           CodeB == second;
 }
 
 bool ReadDeveloperMarker(std::string_view FileBytes, int32_t& CodeA, int32_t& CodeB) {
