@@ -1,6 +1,7 @@
 // A test that means to end the process through Halt says so with EXPECT_HALT: the statement
-// runs in a death-test child that may leave with the code given. Anywhere else the test main
-// turns a Halt, or an exit before the summary, into a failure of the test program.
+// runs in a death-test child that may leave through Halt with the code given. Anywhere else the
+// test main turns a Halt into a failure of the test program, and an exit before the summary
+// everywhere.
 #pragma once
 
 #include <gtest/gtest.h>

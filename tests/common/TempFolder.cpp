@@ -10,10 +10,11 @@ namespace testfs {
 namespace {
 
 // Folder to the process that made it: a death test's forked child inherits its parent's
-// folders and must leave them.
+// folders and must leave them. Never destroyed: the test main's exit check runs after the
+// static objects made since it was registered are gone.
 std::map<std::string, pid_t>& Made() {
-    static std::map<std::string, pid_t> made;
-    return made;
+    static auto* made = new std::map<std::string, pid_t>;
+    return *made;
 }
 
 } // namespace

@@ -6,10 +6,8 @@
 #include "core/KelLogEngine.h"
 #include "platform/fs/Path.h"
 
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 class TestLog {

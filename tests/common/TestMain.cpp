@@ -1,5 +1,6 @@
-// The main of every test program. A program that ends before the summary of its tests fails,
-// whether it leaves through Halt or through exit, unless the test said so with EXPECT_HALT.
+// The main of every test program. A program that ends before the summary of its tests fails:
+// through Halt unless the test said so with EXPECT_HALT, through exit always, since the
+// program's one way out is Halt.
 #include "common/ExpectHalt.h"
 #include "common/TempFolder.h"
 
@@ -25,7 +26,7 @@ int CheckHalt(int exitCode) {
 void CheckExit() {
     testfs::RemoveTempFolders();
     if (finished) return;
-    std::fprintf(stderr, "exit outside EXPECT_HALT: the test program ends before its summary\n");
+    std::fprintf(stderr, "exit before the summary, not through Halt: the test program fails\n");
     std::fflush(stderr);
     ::_exit(1);
 }
