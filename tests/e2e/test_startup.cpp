@@ -61,13 +61,15 @@ TEST(Startup, HeadlessStartAndCloseWritesTheMainLog) {
     EXPECT_TRUE(folder.Exists("end.txt")); // "G_EndGame" ran after the window closed
 }
 
+// The copy runs whatever bytes its lines hold: a comment with a form feed and an escape.
 TEST(Startup, PlainBundleRunsAndIsScrambled) {
+    const std::string bundle = "-- page one\f page two \x1b[0m\n" + kBundle;
     ProgramFolder folder;
-    folder.Write("data/AllLua.lua", kBundle);
+    folder.Write("data/AllLua.lua", bundle);
     RunResult run = RunUntilInit(folder);
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     std::string expected =
-        ScrambleStream(LinesToText(TextToLines(kBundle)), THostSettings().BundleKey);
+        ScrambleStream(LinesToText(TextToLines(bundle)), THostSettings().BundleKey);
     EXPECT_EQ(folder.Read("data/AllLua.luac"), expected);
 
     // The same run from the scrambled bundle alone.
