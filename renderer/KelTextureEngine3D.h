@@ -211,8 +211,14 @@ private:
                          D3DFORMAT Format);
     // A warning logged once per name: a draw that cannot happen on this renderer.
     void WarnOnce(const std::string& Name, const std::string& Text);
+    // A draw of a missing picture, or of one without its texture, warns once until a surface
+    // is made, a texture is made or the texture files are registered again: such pictures are
+    // drawn every frame, and the log folds only repeats in a row, not the alternating
+    // warnings of several pictures.
+    void WarnUntilLoad(const std::string& Text);
     // The scissor of the top clip entry, when there is one.
     void SetClipScissor();
     uint64_t lineUses_ = 0;
     std::unordered_set<std::string> warned_;
+    std::unordered_set<std::string> warnedUntilLoad_;
 };

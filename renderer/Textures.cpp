@@ -124,6 +124,7 @@ void TKelSurfaceEngine3D::CreateSufaceFromTexture(const std::string& SurfaceName
     bool loaded = texture.Loaded;
     Surfaces.push_back(std::move(surface));
     SurfaceHash.SetValue(SurfaceName, int32_t(Surfaces.size()) - 1);
+    warnedUntilLoad_.clear();
     if (loaded) SetVBForSurfaces(Surfaces.back(), nullptr);
 }
 
@@ -149,6 +150,7 @@ void TKelSurfaceEngine3D::ReplaceTextures(const std::vector<std::string>& Names)
     std::vector<TTexture> previous = std::move(Textures);
     Textures.clear();
     TextureHash = TKelHash();
+    warnedUntilLoad_.clear();
     for (const std::string& name : Names) AddTexture(name);
     // A name the folder does not hold finds its record again.
     std::map<int32_t, int32_t> kept;
@@ -252,4 +254,8 @@ bool TKelSurfaceEngine3D::LoadTextureLazily(TTexture& Texture) {
 
 void TKelSurfaceEngine3D::WarnOnce(const std::string& Name, const std::string& Text) {
     if (warned_.insert(Name).second) LogEngine->AddWarning(Text);
+}
+
+void TKelSurfaceEngine3D::WarnUntilLoad(const std::string& Text) {
+    if (warnedUntilLoad_.insert(Text).second) LogEngine->AddWarning(Text);
 }
