@@ -171,8 +171,10 @@ int32_t TMainForm::LoadSplash(lua_State* L) {
     TKelSurfaceEngine3D* engine = SurfaceEngine.get();
     if (!engine || !engine->g_pd3dDevice) return 0;
     SplashNames = std::vector<std::string>();
-    // Before the per-user set-up there is no program folder of its own: the program's.
-    std::string folder = (ProgramFolder.empty() ? ProgramDir + "/" : ProgramFolder) + "Splash";
+    // Before the per-user set-up the folder would be "\Splash" alone, which holds none of the
+    // game's pictures; the scripts ask again once the folder is set.
+    if (ProgramFolder.empty()) return 0;
+    std::string folder = ProgramFolder + "Splash";
     if (!fsys::DirectoryExists(folder)) return 0;
     std::string pattern = SplashPattern(*engine);
     int32_t pushed = 0;

@@ -169,6 +169,12 @@ TEST_F(Resources, SplashPicturesForTheDisplay) {
         Write("Splash/" + std::string(name),
               images.Make("splash.png", 2, 2, d3dxtest::ImageFolder::kPngWithAlpha, Opaque));
     StartWithDevice();
+    // Before the per-user set-up there is no program folder, and no splash picture.
+    Engine().FullScreen = true;
+    Engine().FullScreenSize = {1024, 768};
+    EXPECT_EQ(Eval("return select('#', LoadSplash())"), "0");
+    EXPECT_TRUE(Engine().Surfaces.empty());
+    host.ProgramFolder = folder + "/"; // as the per-user set-up sets it
     struct Case {
         bool fullScreen;
         TSize size;
