@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""The layering, checked: scripts/check-layers names includes that break it."""
+"""The layering, checked: scripts/check-layers names includes that break it, and a build
+without one of its layers fails when it is configured."""
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -109,6 +111,38 @@ class IncludeCheck(unittest.TestCase):
     def test_the_tree_keeps_to_the_layers(self):
         result = run_check(ROOT)
         self.assertEqual(result.returncode, 0, result.stderr)
+
+
+def copy_sources(destination):
+    """The project's sources without its build trees and its git link."""
+    left_out = lambda folder, names: [
+        name for name in names if folder == ROOT and (name.startswith("build") or name == ".git")
+    ]
+    shutil.copytree(ROOT, destination, ignore=left_out)
+
+
+class MissingLayer(unittest.TestCase):
+    # The folder taken away, or None for the whole tree.
+    CASES = [None, "renderer", "settings", "online", "platform/vcl"]
+
+    def test_configuring_without_a_layer_fails_naming_it(self):
+        for missing in self.CASES:
+            with self.subTest(missing=missing), tempfile.TemporaryDirectory() as temp:
+                source, build = os.path.join(temp, "source"), os.path.join(temp, "build")
+                copy_sources(source)
+                if missing:
+                    shutil.rmtree(os.path.join(source, missing))
+                result = subprocess.run(
+                    ["cmake", "-S", source, "-B", build, "-G", "Ninja", "-DBENCH=OFF"],
+                    capture_output=True,
+                    text=True,
+                    check=False,
+                )
+                if missing is None:
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                else:
+                    self.assertNotEqual(result.returncode, 0, result.stdout)
+                    self.assertIn('"%s"' % os.path.basename(missing), result.stderr)
 
 
 if __name__ == "__main__":
