@@ -1,6 +1,6 @@
-// The window-mode switch of the real program on an X server without a window manager: each
-// switch gives the window the place and size of its mode, and clicks land where the player
-// sees them.
+// The real program's window on an X server without a window manager: each window-mode switch
+// gives the window the place and size of its mode, clicks land where the player sees them,
+// and the demo's window carries the title it sets.
 #include "GameProcess.h"
 
 #include "common/QuietEvents.h"
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -85,19 +86,38 @@ std::ostream& operator<<(std::ostream& out, const Box& b) {
     return out << b.width << "x" << b.height << "+" << b.x << "+" << b.y;
 }
 
-// The client area of the one mapped top-level window, as the X server has it.
-Box GameWindow(::Display* display) {
-    ::Window root = DefaultRootWindow(display), parent, *children = nullptr;
+// The one mapped top-level window and its attributes; 0 when there is none.
+::Window ViewableWindow(::Display* display, XWindowAttributes& attributes) {
+    ::Window root = DefaultRootWindow(display), parent, *children = nullptr, found = 0;
     unsigned count = 0;
-    Box box;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return box;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return found;
     for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes a;
-        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
-            box = {a.x, a.y, a.width, a.height};
+        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable) {
+            found = children[i];
+            attributes = a;
+        }
     }
     if (children) XFree(children);
-    return box;
+    return found;
+}
+
+// The client area of the game's window, as the X server has it.
+Box GameWindow(::Display* display) {
+    XWindowAttributes a;
+    if (!ViewableWindow(display, a)) return {};
+    return {a.x, a.y, a.width, a.height};
+}
+
+// The title of the game's window; empty while it has none.
+std::string GameWindowTitle(::Display* display) {
+    XWindowAttributes a;
+    ::Window window = ViewableWindow(display, a);
+    char* name = nullptr;
+    if (!window || !XFetchName(display, window, &name) || !name) return {};
+    std::string title = name;
+    XFree(name);
+    return title;
 }
 
 // Waits, a bounded time, until the window has the box.
@@ -192,5 +212,32 @@ INSTANTIATE_TEST_SUITE_P(Starts, WindowModes,
                          ::testing::Values(Start{"Windowed", {"-w"}, true},
                                            Start{"FullScreen", {}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The demo names its window through its set-up call, the way a game does.
+TEST(WindowTitle, TheDemoNamesItsWindow) {
+    HeadlessX x;
+    if (!x.display()) GTEST_SKIP() << "Xvfb cannot start, so the window title goes untested";
+    ProgramFolder folder;
+    std::filesystem::copy(DEMO_DATA, folder.Path() + "/data",
+                          std::filesystem::copy_options::recursive);
+    RunResult run;
+    std::thread game([&] {
+        run = RunGame(folder,
+                      {.arguments = {"-w"},
+                       .environment = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + x.name(), "APPDATA="},
+                       .closeWhenFile = "close.txt",
+                       .closeWhenText = "close",
+                       .timeoutMs = 60000});
+    });
+    std::string title;
+    for (int i = 0; i < 500 && title.empty(); ++i) {
+        title = GameWindowTitle(x.display());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    folder.Write("close.txt", "close");
+    game.join();
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_EQ(title, "Demo game");
+}
 
 } // namespace
