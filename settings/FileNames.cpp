@@ -41,9 +41,11 @@ std::vector<std::string> GameNames(const std::vector<std::string>& Listed,
 std::vector<std::string> PlainSubfolders(const std::string& Folder) {
     std::vector<std::string> names = fsys::ListDirectory(Folder, fsys::TEntries::Folders);
     std::string path = fsys::ResolvePath(Folder) + "/";
+    // The entry itself, not what a link leads to: a link is no plain folder.
     std::erase_if(names, [&](const std::string& name) {
         struct stat st;
-        return name[0] == '.' || ::stat((path + name).c_str(), &st) != 0 || !(st.st_mode & S_IWUSR);
+        return name[0] == '.' || ::lstat((path + name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+               !(st.st_mode & S_IWUSR);
     });
     return names;
 }

@@ -13,8 +13,8 @@ bool StaysInside(std::string_view Name);
 bool ForceDirectories(const std::string& Folder);
 
 // The sub-folders of a folder that carry no attribute beside being a folder, in the order the
-// file system lists them: hidden ones (their names begin with ".") and read-only ones (their
-// owner may not write) are left out.
+// file system lists them: hidden ones (their names begin with "."), read-only ones (their
+// owner may not write) and symbolic links to folders are left out.
 std::vector<std::string> PlainSubfolders(const std::string& Folder);
 
 // The names of a folder listing as the game holds them, in the code page; a name that the

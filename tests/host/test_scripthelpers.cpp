@@ -80,6 +80,7 @@ TEST_F(Helpers, TheDialogListNamesTheHistoryFolders) {
     std::filesystem::create_directories(folder + "/History/Intro");
     std::filesystem::create_directories(folder + "/History/.cache");
     Write("History/notes.txt", "x");
+    std::filesystem::create_directory_symlink("Intro", folder + "/History/Again");
     EXPECT_EQ(Eval("return GetDialogList()"), "Intro;");
     StartGame();
     std::filesystem::create_directories(folder + "/History/Second");

@@ -47,10 +47,12 @@ TEST_F(Folder, ForceDirectoriesMakesEveryMissingParent) {
     EXPECT_FALSE(ForceDirectories(root + "/file/below"));
 }
 
-TEST_F(Folder, PlainSubfoldersLeaveOutHiddenAndReadOnlyOnes) {
+TEST_F(Folder, PlainSubfoldersLeaveOutHiddenReadOnlyAndLinkedOnes) {
     for (const char* name : {"one", "two", ".hidden", "locked"})
         std::filesystem::create_directories(root + "/History/" + name);
     std::ofstream(root + "/History/file.txt") << "x";
+    std::filesystem::create_directory_symlink("one", root + "/History/link");
+    std::filesystem::create_directory_symlink(root, root + "/History/outside");
     ::chmod((root + "/History/locked").c_str(), 0555);
     std::vector<std::string> names = PlainSubfolders(root + "/history"); // any letter case
     std::sort(names.begin(), names.end());
