@@ -27,14 +27,15 @@ void PushString(lua_State* L, const std::string& Text) {
 }
 
 // A game's file name (with "\" and any letter case) opens as the file it names, by its full
-// path so that the opener cannot take it for an option; anything else goes to the shell as it
-// is.
+// path so that the opener cannot take it for an option; anything else is a link. The scripts
+// write both in the code page, the opener takes UTF-8 like the file system.
 void OpenThroughShell(const std::string& Text) {
-    if (!fsys::FileExists(Text)) {
-        ShellOpen(Text);
+    std::string name = fsys::DiskName(Text);
+    if (!fsys::FileExists(name)) {
+        ShellOpen(name);
         return;
     }
-    std::string path = fsys::ResolvePath(Text);
+    std::string path = fsys::ResolvePath(name);
     ShellOpen(path[0] == '/' ? path : fsys::CurrentDirectory() + "/" + path);
 }
 

@@ -18,9 +18,9 @@ namespace fsys {
 std::string ResolvePath(const std::string& name);
 
 // The game names its files in 8-bit text of the system code page; the file system's names
-// are UTF-8. DiskName converts a game's name for the file system; GameName converts a name
-// found on disk for the game, and gives nothing when the code page cannot hold one of its
-// characters.
+// are UTF-8. DiskName converts a game's name (or link) for the file system and the desktop's
+// opener; GameName converts a name found on disk for the game, and gives nothing when the code
+// page cannot hold one of its characters.
 std::string DiskName(std::string_view name);
 std::optional<std::string> GameName(std::string_view name);
 

@@ -154,6 +154,13 @@ TEST_F(Helpers, FileNamesConvertBetweenTheCodePageAndTheFileSystem) {
     EXPECT_TRUE(Logged(UserLog(), "TMainForm.GetDialogList leaves out \xE6\x97\xA5\xE6\x9C\xAC, "
                                   "a name that the code page cannot hold"));
 
+    // Links and file names reach the opener in UTF-8 too.
+    EXPECT_EQ(Eval("OpenUrl('http://x/caf\\233') JumpUrl('http://j/\\128') "
+                   "DataToFile('caf\\233.txt', 'x') OpenUrl('caf\\233.txt')"),
+              "");
+    EXPECT_EQ(opened, (std::vector<std::string>{"http://x/caf\xC3\xA9", "http://j/\xE2\x82\xAC",
+                                                folder + "/caf\xC3\xA9.txt"}));
+
     EXPECT_EQ(Eval("CreateAppDataFolder('Caf\\233')"), "");
     EXPECT_TRUE(std::filesystem::is_directory(user.appData + "/Brightfen/Caf\xC3\xA9"));
     EXPECT_EQ(LogEngine->MainLog->FullName(),
