@@ -128,7 +128,7 @@ int32_t TMainForm::SaveFile(lua_State* L) {
     }
     std::string target = DocumentsFolder + "/Brightfen/" + fsys::DiskName(folder) + "/";
     std::string bytes;
-    if (ForceDirectories(target) && fsys::ReadWholeFile(source, bytes))
+    if (fsys::ForceDirectories(target) && fsys::ReadWholeFile(source, bytes))
         fsys::WriteWholeFile(target + fsys::DiskName(file), bytes);
     return 0;
 }

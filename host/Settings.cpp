@@ -47,7 +47,7 @@ void SetUserFolders(TMainForm& Host, bool ReadMarker) {
     std::string appData = AppDataFolder();
     if (appData.empty()) return;
     std::string folder = appData + "/Brightfen/" + fsys::DiskName(Host.ProjectName);
-    ForceDirectories(folder);
+    fsys::ForceDirectories(folder);
     Host.DataFolder = folder + "/";
     std::string marker;
     if (ReadMarker && fsys::ReadWholeFile(Host.ProgramFolder + "certificate.txt", marker) &&

@@ -17,14 +17,6 @@ bool StaysInside(std::string_view Name) {
     return true;
 }
 
-bool ForceDirectories(const std::string& Folder) {
-    for (size_t end = Folder.find_first_of("/\\", 1); end != std::string::npos;
-         end = Folder.find_first_of("/\\", end + 1))
-        fsys::CreateDirectory(Folder.substr(0, end));
-    fsys::CreateDirectory(Folder);
-    return fsys::DirectoryExists(Folder);
-}
-
 std::vector<std::string> GameNames(const std::vector<std::string>& Listed,
                                    const std::string& Operation) {
     std::vector<std::string> names;

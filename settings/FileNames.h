@@ -1,4 +1,4 @@
-// File names that the scripts hand to the host, and folders made with their parents.
+// File names that the scripts hand to the host, and folder listings for them.
 #pragma once
 
 #include <string>
@@ -8,9 +8,6 @@
 // True when the name, taken in a folder, stays inside it: it is relative and has no ".."
 // component ("\" and "/" both separate).
 bool StaysInside(std::string_view Name);
-
-// Creates the folder and every missing parent; true when it exists afterwards.
-bool ForceDirectories(const std::string& Folder);
 
 // The sub-folders of a folder that carry no attribute beside being a folder, in the order the
 // file system lists them: hidden ones (their names begin with "."), read-only ones (their

@@ -4,7 +4,6 @@
 #include "platform/win/CodePage.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,6 +23,7 @@ bool StatIs(const std::string& name, mode_t type) {
 }
 
 bool Exists(const std::string& name) {
+    if (ResolverLookup) ResolverLookup();
     struct stat st;
     return ::lstat(name.c_str(), &st) == 0;
 }
@@ -108,11 +108,14 @@ void FlushFolder(const std::string& folder) {
 
 } // namespace
 
+std::function<void()> ResolverLookup;
+
 std::string ResolvePath(const std::string& name) {
     std::string path = name;
     for (char& c : path)
         if (c == '\\') c = '/';
-    if (path.empty() || Exists(path)) return path;
+    // Nothing on disk has a name this long: no lookups.
+    if (path.empty() || path.size() >= PATH_MAX || Exists(path)) return path;
 
     std::string result;
     size_t pos = 0;
@@ -225,8 +228,18 @@ std::vector<std::string> ListDirectory(const std::string& folder, TEntries entri
     return names;
 }
 
-bool CreateDirectory(const std::string& name) {
-    return ::mkdir(ResolvePath(name).c_str(), 0755) == 0 || errno == EEXIST;
+bool ForceDirectories(const std::string& name) {
+    std::string path = ResolvePath(name);
+    if (path.empty() || path.size() >= PATH_MAX) return false;
+    // Each parent in turn, by cutting the one resolved name at its separators.
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        path[slash] = '\0';
+        ::mkdir(path.c_str(), 0755);
+        path[slash] = '/';
+    }
+    ::mkdir(path.c_str(), 0755);
+    return StatIs(path, S_IFDIR);
 }
 
 bool DeleteFile(const std::string& name) {

@@ -16,6 +16,8 @@ namespace fsys {
 // exist as written is matched case-insensitively, component by component. Components that
 // match nothing are kept as written, so the result can name a file still to be created.
 std::string ResolvePath(const std::string& name);
+// A test seam: runs at each name that the resolver looks up on disk.
+extern std::function<void()> ResolverLookup;
 
 // The game names its files in 8-bit text of the system code page; the file system's names
 // are UTF-8. DiskName converts a game's name (or link) for the file system and the desktop's
@@ -47,7 +49,9 @@ extern std::function<void()> BetweenRenames;
 enum class TEntries { Files, Folders, Both };
 std::vector<std::string> ListDirectory(const std::string& folder, TEntries entries);
 
-bool CreateDirectory(const std::string& name);
+// Creates the folder and every missing parent, resolving the name once; true when the folder
+// exists afterwards. A name longer than a path may be fails at once.
+bool ForceDirectories(const std::string& name);
 bool DeleteFile(const std::string& name);
 
 // Free bytes of the file system that holds `name`; 0 when unknown.

@@ -256,6 +256,30 @@ TEST_F(SettingsHost, AProjectConfigurationMovesTheLogOnly) {
     EXPECT_EQ(host.ProjectName, "Tool");
 }
 
+// A project name that no path can hold gives at once the folder error of a folder that cannot be
+// made, through either set-up; the start log goes on.
+TEST_F(SettingsHost, AProjectNameTooLongForAPathFailsAtOnce) {
+    struct Case {
+        const char* call;
+        const char* operation;
+    };
+    const Case cases[] = {
+        {"CreateAppDataFolder(string.rep('p\\\\', 500000))", "TMainForm.CreateAppDataFolder"},
+        {"LoadLuas(nil, nil, 'ProjectName=' .. string.rep('p\\\\', 500000) .. ';')",
+         "TMainForm.ApplyProjectConfig"},
+    };
+    Start();
+    TLogFile* startLog = LogEngine->MainLog;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Eval(c.call), "") << c.call;
+        EXPECT_EQ(LogEngine->MainLog, startLog) << c.call;
+        EXPECT_TRUE(Logged(log.Lines(), std::string(c.operation) + " cannot create the folder " +
+                                            user.appData + "/Brightfen/p\\p\\p"))
+            << c.call;
+    }
+    EXPECT_FALSE(std::filesystem::exists(user.appData + "/Brightfen/p"));
+}
+
 class WindowModeHost : public DeviceHost {
 protected:
     UserFolders user{log.Folder()};

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +45,42 @@ TEST_F(PathTest, RelativeNamesResolveInTheCurrentFolder) {
     EXPECT_TRUE(fsys::DirectoryExists("DATA"));
     EXPECT_FALSE(fsys::FileExists("DATA"));
     fsys::SetCurrentDirectory(saved);
+}
+
+TEST_F(PathTest, ForceDirectoriesMakesEveryMissingParent) {
+    EXPECT_TRUE(fsys::ForceDirectories(root + "/a/b\\c/"));
+    EXPECT_TRUE(std::filesystem::is_directory(root + "/a/b/c"));
+    EXPECT_TRUE(fsys::ForceDirectories(root + "/a/b/c")); // an existing folder is fine
+    std::ofstream(root + "/file") << "x";
+    EXPECT_FALSE(fsys::ForceDirectories(root + "/file/below"));
+}
+
+// The name is resolved once for all its folders, so the lookups grow with its depth (each
+// parent resolved again grew them with its square, and the time with its cube); a name that
+// no path can hold fails before any lookup and makes nothing.
+TEST_F(PathTest, ForceDirectoriesResolvesADeepNameOnce) {
+    struct Case {
+        std::string name;
+        bool made;
+        size_t mostLookups;
+    };
+    const size_t depth = 2000;
+    std::string deep = root, tooLong = root;
+    for (size_t i = 0; i < depth; ++i) deep += "\\d";
+    while (tooLong.size() < PATH_MAX) tooLong += "\\e";
+    const Case cases[] = {{deep, true, depth + 2}, {tooLong, false, 0}};
+    for (const Case& c : cases) {
+        size_t lookups = 0;
+        fsys::ResolverLookup = [&] { ++lookups; };
+        bool made = fsys::ForceDirectories(c.name);
+        fsys::ResolverLookup = nullptr;
+        EXPECT_EQ(made, c.made) << c.name.size();
+        EXPECT_LE(lookups, c.mostLookups) << c.name.size();
+    }
+    std::string made = deep;
+    std::replace(made.begin(), made.end(), '\\', '/');
+    EXPECT_TRUE(std::filesystem::is_directory(made));
+    EXPECT_FALSE(std::filesystem::exists(root + "/e"));
 }
 
 TEST_F(PathTest, WholeFileWritesReplaceAtomically) {

@@ -39,14 +39,6 @@ protected:
     std::error_code error;
 };
 
-TEST_F(Folder, ForceDirectoriesMakesEveryMissingParent) {
-    EXPECT_TRUE(ForceDirectories(root + "/a/b\\c/"));
-    EXPECT_TRUE(std::filesystem::is_directory(root + "/a/b/c"));
-    EXPECT_TRUE(ForceDirectories(root + "/a/b/c")); // an existing folder is fine
-    std::ofstream(root + "/file") << "x";
-    EXPECT_FALSE(ForceDirectories(root + "/file/below"));
-}
-
 TEST_F(Folder, PlainSubfoldersLeaveOutHiddenReadOnlyAndLinkedOnes) {
     for (const char* name : {"one", "two", ".hidden", "locked"})
         std::filesystem::create_directories(root + "/History/" + name);
