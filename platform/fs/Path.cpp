@@ -43,6 +43,51 @@ std::string FindCaseless(const std::string& folder, const std::string& component
     return found;
 }
 
+// Where the game's part of a name begins: after the leading folders that exist as written.
+// Those are the file system's own (the program folder, the per-user folder), whose names may
+// hold a "\"; the game makes no such name, since its "\" separate folders.
+size_t GamePartStart(const std::string& name) {
+    size_t start = 0;
+    for (size_t slash = name.find('/', 1); slash != std::string::npos;
+         slash = name.find('/', slash + 1)) {
+        if (!Exists(name.substr(0, slash))) break;
+        start = slash + 1;
+    }
+    return start;
+}
+
+// The components of `path` from `start` on, each matched case-insensitively when it does not
+// exist as written.
+std::string MatchCase(const std::string& path, size_t start) {
+    std::string result = path.substr(0, start);
+    size_t pos = start;
+    if (start == 0 && path[0] == '/') {
+        result = "/";
+        pos = 1;
+    }
+    bool matching = true; // once a component is missing, the rest is kept as written
+    while (pos <= path.size()) {
+        size_t end = path.find('/', pos);
+        if (end == std::string::npos) end = path.size();
+        std::string component = path.substr(pos, end - pos);
+        std::string folder = result;
+        if (!component.empty() && component != "." && component != ".." && matching) {
+            std::string candidate = folder + component;
+            if (!Exists(candidate)) {
+                std::string other = FindCaseless(folder, component);
+                if (other.empty())
+                    matching = false;
+                else
+                    component = other;
+            }
+        }
+        result += component;
+        if (end < path.size()) result += '/';
+        pos = end + 1;
+    }
+    return result;
+}
+
 // A file keeps its permission bits when a save replaces it; a new one is 0644.
 mode_t ModeToKeep(const std::string& target) {
     struct stat st;
@@ -111,39 +156,12 @@ void FlushFolder(const std::string& folder) {
 std::function<void()> ResolverLookup;
 
 std::string ResolvePath(const std::string& name) {
-    std::string path = name;
-    for (char& c : path)
-        if (c == '\\') c = '/';
     // Nothing on disk has a name this long: no lookups.
-    if (path.empty() || path.size() >= PATH_MAX || Exists(path)) return path;
-
-    std::string result;
-    size_t pos = 0;
-    if (path[0] == '/') {
-        result = "/";
-        pos = 1;
-    }
-    bool matching = true; // once a component is missing, the rest is kept as written
-    while (pos <= path.size()) {
-        size_t end = path.find('/', pos);
-        if (end == std::string::npos) end = path.size();
-        std::string component = path.substr(pos, end - pos);
-        std::string folder = result;
-        if (!component.empty() && component != "." && component != ".." && matching) {
-            std::string candidate = folder + component;
-            if (!Exists(candidate)) {
-                std::string other = FindCaseless(folder, component);
-                if (other.empty())
-                    matching = false;
-                else
-                    component = other;
-            }
-        }
-        result += component;
-        if (end < path.size()) result += '/';
-        pos = end + 1;
-    }
-    return result;
+    if (name.empty() || name.size() >= PATH_MAX || Exists(name)) return name;
+    size_t start = GamePartStart(name);
+    std::string path = name;
+    std::replace(path.begin() + ptrdiff_t(start), path.end(), '\\', '/');
+    return Exists(path) ? path : MatchCase(path, start);
 }
 
 std::string DiskName(std::string_view name) {

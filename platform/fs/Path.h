@@ -12,9 +12,11 @@
 
 namespace fsys {
 
-// The name on disk for a name written by the game. "\" becomes "/"; a name that does not
-// exist as written is matched case-insensitively, component by component. Components that
-// match nothing are kept as written, so the result can name a file still to be created.
+// The name on disk for a name written by the game. Its leading folders that exist as written
+// are the file system's own and stay as they are, "\" included; in the rest "\" becomes "/",
+// and a name that does not exist as written is matched case-insensitively, component by
+// component. Components that match nothing are kept as written, so the result can name a file
+// still to be created.
 std::string ResolvePath(const std::string& name);
 // A test seam: runs at each name that the resolver looks up on disk.
 extern std::function<void()> ResolverLookup;

@@ -16,8 +16,8 @@
 
 namespace stdfs = std::filesystem;
 
-ProgramFolder::ProgramFolder() {
-    path_ = testfs::MakeTempFolder("game");
+ProgramFolder::ProgramFolder(const std::string& prefix) {
+    path_ = testfs::MakeTempFolder(prefix);
     std::error_code error;
     stdfs::create_hard_link(GAME_BINARY, path_ + "/game", error);
     if (error) stdfs::copy_file(GAME_BINARY, path_ + "/game");

@@ -7,7 +7,8 @@
 
 class ProgramFolder {
 public:
-    ProgramFolder();  // a fresh folder holding the program
+    // A fresh folder "/tmp/<prefix>XXXXXX" holding the program.
+    explicit ProgramFolder(const std::string& prefix = "game");
     ~ProgramFolder(); // removed with everything in it
 
     const std::string& Path() const { return path_; }

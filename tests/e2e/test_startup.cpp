@@ -61,6 +61,19 @@ TEST(Startup, HeadlessStartAndCloseWritesTheMainLog) {
     EXPECT_TRUE(folder.Exists("end.txt")); // "G_EndGame" ran after the window closed
 }
 
+// A "\" in the program folder's own path is part of a folder's name, not a separator.
+TEST(Startup, AProgramFolderWithABackslashInItsPathGetsItsLog) {
+    ProgramFolder folder("game\\");
+    folder.Write("data/AllLua.lua", kBundle);
+    RunResult run = RunGame(
+        folder,
+        {.arguments = {"-w"}, .closeWhenFile = "Log.txt", .closeWhenText = "nothing can be drawn"});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    std::string log = folder.Read("Log.txt");
+    EXPECT_NE(log.find(")  CD3DApplication.Create_ m_bReady:= True\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\n[ Errors : 0 ,  Warnings : 1 ,  Hints : 1 ]\r\n"), std::string::npos);
+}
+
 // The copy runs whatever bytes its lines hold: a comment with a form feed and an escape.
 TEST(Startup, PlainBundleRunsAndIsScrambled) {
     const std::string bundle = "-- page one\f page two \x1b[0m\n" + kBundle;

@@ -37,6 +37,18 @@ TEST_F(PathTest, ResolvesSeparatorsAndCase) {
         EXPECT_EQ(fsys::ResolvePath(root + c.written), root + c.resolved) << c.written;
 }
 
+// A folder of the file system may hold a "\\" in its name (a program folder, say); the game's
+// "\\" separate only in the part of the name below it.
+TEST_F(PathTest, ExistingFoldersKeepTheirBackslashes) {
+    std::string own = root + "/Own\\Folder";
+    std::filesystem::create_directories(own + "/Data");
+    EXPECT_EQ(fsys::ResolvePath(own), own);
+    EXPECT_EQ(fsys::ResolvePath(own + "/data\\new.txt"), own + "/Data/new.txt");
+    ASSERT_TRUE(fsys::WriteWholeFile(own + "/Log.txt", "x"));
+    EXPECT_TRUE(fsys::FileExists(own + "/log.txt"));
+    EXPECT_FALSE(std::filesystem::exists(root + "/Own"));
+}
+
 TEST_F(PathTest, RelativeNamesResolveInTheCurrentFolder) {
     std::string saved = fsys::CurrentDirectory();
     ASSERT_TRUE(fsys::SetCurrentDirectory(root));
