@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -180,6 +181,21 @@ TEST(Startup, AnEndAfterAnErrorSaysSoOnStandardError) {
         EXPECT_EQ(run.standardError.find("game: "), run.standardError.rfind("game: ")) << c.name;
         EXPECT_TRUE(run.standardError.ends_with(tail)) << c.name << ": " << run.standardError;
     }
+}
+
+// When the log cannot take the error (a folder holds its name), the one line says so instead of
+// sending the reader to it.
+TEST(Startup, AnEndAfterAnErrorTheLogCannotHoldSaysSo) {
+    ProgramFolder folder;
+    folder.Write("data/AllLua.lua", kQuietEvents + "function A_Init() error('no start') end\n");
+    std::filesystem::create_directory(folder.Path() + "/Log.txt");
+    RunResult run = RunGame(folder, {.arguments = {"-w"}});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.standardError.starts_with("game: [string "));
+    EXPECT_TRUE(run.standardError.ends_with("]:16: no start (the log " + folder.Path() +
+                                            "/Log.txt could not be written)\n"))
+        << run.standardError;
+    EXPECT_EQ(run.standardError.find("game: "), run.standardError.rfind("game: "));
 }
 
 // Without a display, and with no driver asked for, the player learns why nothing shows.
