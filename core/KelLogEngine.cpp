@@ -170,16 +170,14 @@ std::string TLogFile::RepeatLine() const {
     return FormatTemplate(LinePrefix + LastMessage.Text);
 }
 
-bool TLogFile::Append(const std::string& Text) {
+void TLogFile::Append(const std::string& Text) {
     lastWriteFailed_ = true;
     FILE* f = fsys::OpenRegularFile(FullName(), "ab");
-    if (!f) return false;
+    if (!f) return;
     bool ok = std::fwrite(Text.data(), 1, Text.size(), f) == Text.size();
     ok = std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), f) == kLineEnd.size() && ok;
     ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    lastWriteFailed_ = !ok;
-    return ok;
+    lastWriteFailed_ = std::fclose(f) != 0 || !ok;
 }
 
 void TLogFile::Open() {

@@ -75,7 +75,7 @@ public:
     bool LastWriteFailed() const { return lastWriteFailed_; }
 
 private:
-    bool Append(const std::string& Text); // opens for appending, writes, closes
+    void Append(const std::string& Text); // opens for appending, writes, closes
     std::string RepeatLine() const;
 
     bool lastWriteFailed_ = false;
