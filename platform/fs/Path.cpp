@@ -115,6 +115,13 @@ std::string SaveTarget(const std::string& name) {
     return LinkTarget(ResolvePath(name));
 }
 
+// A save may make a file or replace a regular one; a device, a pipe, a socket or a folder in
+// its place stays as it is.
+bool Replaceable(const std::string& target) {
+    struct stat st;
+    return ::lstat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
 // The bytes in a flushed temporary file beside `target`: its name, or empty when it cannot
 // be written.
 std::string WriteTemporaryFile(const std::string& target, const std::string& bytes) {
@@ -204,7 +211,8 @@ bool WriteWholeFiles(const std::vector<std::pair<std::string, std::string>>& fil
     std::vector<std::string> targets, temps;
     for (const auto& [name, bytes] : files) {
         targets.push_back(SaveTarget(name));
-        temps.push_back(WriteTemporaryFile(targets.back(), bytes));
+        temps.push_back(Replaceable(targets.back()) ? WriteTemporaryFile(targets.back(), bytes)
+                                                    : std::string());
     }
     bool ok = true;
     for (size_t i = 0; i < targets.size(); ++i) {

@@ -36,7 +36,8 @@ bool ReadWholeFile(const std::string& name, std::string& bytes);
 
 // Writes to a temporary file in the same folder and renames it over `name`, so a crash
 // never leaves a half-written file. The file keeps its permission bits; a symbolic link
-// stays and its target is replaced.
+// stays and its target is replaced. A target that is no regular file (a device, a pipe, a
+// socket, a folder) is not touched, and the save fails.
 bool WriteWholeFile(const std::string& name, const std::string& bytes);
 // Replaces each file like WriteWholeFile, but writes and flushes every temporary file before
 // the first rename and flushes the folders after the renames, so that a crash leaves the

@@ -5,6 +5,9 @@
 #include "core/HostSettings.h"
 #include "core/KelLogEngine.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace {
 
 std::string Scrambled(const std::string& text) {
@@ -230,6 +233,34 @@ TEST_F(SettingsHost, AKillBetweenTheTwoProfileRenamesLeavesEachFileWhole) {
     EXPECT_EQ(ReadUser("VornData.cfg"), Scrambled("0name=Bob\r\n"));
     EXPECT_EQ(ReadUser("Profile.txt"), Scrambled("1level=4\r\n"));
     EXPECT_EQ(fsys::ListDirectory(UserPath(""), fsys::TEntries::Files).size(), 3u);
+}
+
+// A device, a pipe or a link to one in the player's folder is no file to save into: the save
+// fails as a failed write does, and leaves it as it was.
+TEST_F(SettingsHost, SavesLeaveDevicesAndPipesInThePlayersFolder) {
+    namespace fs = std::filesystem;
+    StartGame();
+    ASSERT_EQ(::mkfifo(UserPath("Profile.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(UserPath("GameParams.txt").c_str(), 0600), 0);
+    // The null device's numbers, in the test's folder; without the privilege, a pipe.
+    fs::file_type device = fs::file_type::character;
+    if (::mknod(UserPath("node").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        ASSERT_EQ(::mkfifo(UserPath("node").c_str(), 0600), 0);
+        device = fs::file_type::fifo;
+    }
+    fs::create_symlink(UserPath("node"), UserPath("VornData.cfg"));
+
+    EXPECT_EQ(Eval("SetProfileToCode('0name=Ann;1level=3;') SetProfileParam('1level=4')"), "");
+    EXPECT_EQ(Eval("SetParamsToCode('Volume=7;')"), "");
+    EXPECT_EQ(fs::status(UserPath("VornData.cfg")).type(), device);
+    EXPECT_TRUE(fs::is_symlink(UserPath("VornData.cfg")));
+    EXPECT_EQ(fs::status(UserPath("Profile.txt")).type(), fs::file_type::fifo);
+    EXPECT_EQ(fs::status(UserPath("GameParams.txt")).type(), fs::file_type::fifo);
+    for (const auto& entry : fs::directory_iterator(UserPath("")))
+        EXPECT_NE(entry.path().extension(), ".saving") << entry.path(); // no save begun
+    EXPECT_TRUE(
+        Logged(UserLog(), "TMainForm.SaveGameParams cannot write " + UserPath("GameParams.txt")));
+    EXPECT_EQ(Eval("return GetProfileFromCode()"), "0name!Ann!1level!4!"); // kept in memory
 }
 
 TEST_F(SettingsHost, ADamagedProfileIsMarkedForTheScripts) {

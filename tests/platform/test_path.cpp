@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -146,6 +150,50 @@ TEST_F(PathTest, SavesKeepModesAndLinksAndClearWhatAKilledSaveLeft) {
     ASSERT_TRUE(fsys::WriteWholeFile(data + "kept.txt", "whole"));
     EXPECT_EQ(read(data + "kept.txt"), "whole");
     EXPECT_FALSE(fs::exists(data + "kept.txt.saving"));
+}
+
+// A save onto a device, a pipe, a socket or a folder fails and leaves it as it was, also
+// through a link. The device node is made here, in the test's folder.
+TEST_F(PathTest, SavesLeaveWhatIsNoRegularFile) {
+    namespace fs = std::filesystem;
+    std::string data = root + "/Data/";
+    ASSERT_EQ(::mkfifo((data + "pipe").c_str(), 0600), 0);
+    int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string socketName = data + "socket";
+    ASSERT_LT(socketName.size(), sizeof address.sun_path);
+    socketName.copy(address.sun_path, socketName.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    fs::create_symlink(data + "pipe", data + "to-pipe");
+    fs::create_symlink("Sounds", data + "to-folder");
+    struct Case {
+        std::string name;
+        fs::file_type type; // of what the name leads to
+    };
+    std::vector<Case> cases = {{"pipe", fs::file_type::fifo},
+                               {"socket", fs::file_type::socket},
+                               {"to-pipe", fs::file_type::fifo},
+                               {"Sounds", fs::file_type::directory},
+                               {"to-folder", fs::file_type::directory}};
+    // The null device's numbers; only a privileged user may make such a node.
+    if (::mknod((data + "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        fs::create_symlink(data + "null", data + "to-null");
+        cases.push_back({"to-null", fs::file_type::character});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(fsys::WriteWholeFile(data + c.name, "saved"));
+        EXPECT_EQ(fs::status(data + c.name).type(), c.type);
+        EXPECT_FALSE(fs::exists(data + c.name + ".saving"));
+    }
+    // The files beside one that cannot be replaced are still saved.
+    EXPECT_FALSE(fsys::WriteWholeFiles({{data + "pipe", "a"}, {data + "beside.txt", "b"}}));
+    EXPECT_EQ(fs::status(data + "pipe").type(), fs::file_type::fifo);
+    std::string bytes;
+    ASSERT_TRUE(fsys::ReadWholeFile(data + "beside.txt", bytes));
+    EXPECT_EQ(bytes, "b");
+    ::close(listener);
 }
 
 TEST_F(PathTest, ListingsIgnoreLetterCase) {
