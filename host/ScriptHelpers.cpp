@@ -48,6 +48,14 @@ bool AppendLine(const std::string& Name, const std::string& Text) {
     return std::fclose(f) == 0 && ok;
 }
 
+// Empties an existing file where it is, for when no new file can be made in its place (no
+// free inode); false when there is no such file or it cannot be emptied.
+bool EmptyInPlace(const std::string& Name) {
+    if (!fsys::FileExists(Name)) return false;
+    FILE* f = fsys::OpenRegularFile(Name, "wb");
+    return f && std::fclose(f) == 0;
+}
+
 // The last line that is neither empty nor a comment.
 std::string LanguageOf(const std::string& Bytes) {
     std::string language;
@@ -67,7 +75,7 @@ int32_t TMainForm::InitLogFile(lua_State* L) {
     ScriptLogFile.clear();
     if (!Confined("TMainForm.InitLogFile", name)) return 0;
     ScriptLogFile = DataFolder + fsys::DiskName(name);
-    if (!fsys::WriteWholeFile(ScriptLogFile, ""))
+    if (!fsys::WriteWholeFile(ScriptLogFile, "") && !EmptyInPlace(ScriptLogFile))
         LogEngine->AddWarning("TMainForm.InitLogFile cannot create " + ScriptLogFile);
     return 0;
 }

@@ -33,6 +33,21 @@ TEST_F(Helpers, TheScriptsLogLivesInTheUserFolder) {
     EXPECT_EQ(ReadUser("script.log"), ""); // the refused name closed the earlier log
 }
 
+// Where no new file can be made (no free inode), the old log is emptied where it is. A folder
+// that holds the temporary file's name stands in for the full file system.
+TEST_F(Helpers, TheScriptsLogIsEmptiedInPlaceWhenNoNewFileCanBeMade) {
+    StartGame();
+    WriteUser("script.log", "old lines\r\n");
+    std::filesystem::create_directory(UserPath("script.log.saving"));
+    EXPECT_EQ(Eval("InitLogFile('script.log') WriteToLogFile('new')"), "");
+    EXPECT_EQ(ReadUser("script.log"), "new\r\n");
+    EXPECT_FALSE(Logged(UserLog(), "TMainForm.InitLogFile cannot create"));
+    // Nothing to empty: the failure is reported.
+    std::filesystem::create_directory(UserPath("fresh.log.saving"));
+    EXPECT_EQ(Eval("InitLogFile('fresh.log')"), "");
+    EXPECT_TRUE(Logged(UserLog(), "TMainForm.InitLogFile cannot create " + UserPath("fresh.log")));
+}
+
 TEST_F(Helpers, DataFilesAreReadInTheUserFolderAndWrittenInTheProgramFolder) {
     StartGame();
     EXPECT_EQ(Eval("return DataToFile('save.txt', 'a\\nb')"), "true");
