@@ -146,6 +146,8 @@ public:
     int32_t FindTexture(const std::string& Name) const;
     void GetSurfaceSize(const std::string& Name, TPoint& Size) const;
     void DeleteSurface(const std::string& Name);
+    // DeleteSurface of each name in turn, in time linear in the surfaces and names.
+    void DeleteSurfaces(const std::vector<std::string>& Names);
     void OutText(const std::string& Text, ID3DXFont* Font, int32_t X, int32_t Y, uint32_t Color);
 
     // The texture record a surface is made on; null when its index is outside the list.
