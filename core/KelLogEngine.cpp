@@ -171,13 +171,11 @@ std::string TLogFile::RepeatLine() const {
 }
 
 void TLogFile::Append(const std::string& Text) {
-    lastWriteFailed_ = true;
-    FILE* f = fsys::OpenRegularFile(FullName(), "ab");
-    if (!f) return;
-    bool ok = std::fwrite(Text.data(), 1, Text.size(), f) == Text.size();
-    ok = std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), f) == kLineEnd.size() && ok;
-    ok = std::fflush(f) == 0 && ok;
-    lastWriteFailed_ = std::fclose(f) != 0 || !ok;
+    lastWriteFailed_ = !fsys::UseRegularFile(FullName(), "ab", [&](FILE* f) {
+        bool ok = std::fwrite(Text.data(), 1, Text.size(), f) == Text.size();
+        ok = std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), f) == kLineEnd.size() && ok;
+        return std::fflush(f) == 0 && ok;
+    });
 }
 
 void TLogFile::Open() {
@@ -185,7 +183,7 @@ void TLogFile::Open() {
     if (Opened && exists) return;
     Opened = true;
     if (RecreateOnOpen || !exists) {
-        if (FILE* f = fsys::OpenRegularFile(FullName(), "wb")) std::fclose(f);
+        fsys::UseRegularFile(FullName(), "wb", [](FILE*) { return true; });
     }
     Append(FormatTemplate(HeaderTemplate));
 }

@@ -3,6 +3,7 @@
 #include "core/KelLogEngine.h"
 #include "core/SFunctions.h"
 #include "host/main.h"
+#include "platform/fs/Descriptors.h"
 #include "platform/fs/Path.h"
 #include "platform/win/Shell.h"
 #include "script/ScriptArgs.h"
@@ -239,7 +240,12 @@ int32_t TMainForm::SetProfileParam(lua_State* L) {
 }
 
 void TMainForm::SaveProfile() {
-    // The two files of one save, replaced together.
-    fsys::WriteWholeFiles({{DataFolder + "VornData.cfg", PlayerProfile->GroupBytes(0)},
-                           {DataFolder + "Profile.txt", PlayerProfile->GroupBytes(1)}});
+    // The two files of one save, replaced together. A failed save goes unreported, unless it
+    // failed for want of descriptors, which costs every later save too.
+    bool saved =
+        fsys::WriteWholeFiles({{DataFolder + "VornData.cfg", PlayerProfile->GroupBytes(0)},
+                               {DataFolder + "Profile.txt", PlayerProfile->GroupBytes(1)}});
+    if (!saved && fsys::OutOfDescriptors())
+        LogEngine->AddError("TMainForm.SaveProfile cannot write the profile: no file can be "
+                            "opened");
 }

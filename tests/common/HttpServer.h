@@ -40,18 +40,19 @@ struct TestHttpRequest {
 class TestHttpServer {
 public:
     enum class Behaviour {
-        Answer,            // the reply below, then the connection closes
-        Echo,              // the request's body as the reply
-        Close,             // closes without a reply
-        NeverAnswer,       // keeps the connection open without a reply
-        AnswerWhenReleased // answers once Release() is called
+        Answer,             // the reply below, then the connection closes
+        Echo,               // the request's body as the reply
+        Close,              // closes without a reply
+        NeverAnswer,        // keeps the connection open without a reply
+        AnswerWhenReleased, // answers once Release() is called
+        Trickle             // the headers, then a byte of body every BodyDelayMs, without end
     };
     struct Reply {
         Behaviour Action = Behaviour::Answer;
         std::string Body;
         std::string Status = "200 OK";
         bool Raw = false;    // the body alone, without status line and headers
-        int BodyDelayMs = 0; // the pause between the headers and the body
+        int BodyDelayMs = 0; // the pause between the headers and the body, or between bytes
     };
 
     explicit TestHttpServer(std::vector<Reply> script = {{}}) : script_(std::move(script)) {
@@ -198,7 +199,16 @@ private:
             if (reply.Action == Behaviour::AnswerWhenReleased)
                 changed_.wait(lock, [&] { return stopping_ || released_; });
         }
-        if (reply.Action != Behaviour::Close && reply.Action != Behaviour::NeverAnswer) {
+        if (reply.Action == Behaviour::Trickle) {
+            SendAll(client, "HTTP/1.1 " + reply.Status + "\r\nConnection: close\r\n\r\n");
+            auto pause = std::chrono::milliseconds(reply.BodyDelayMs);
+            std::unique_lock<std::mutex> lock(mutex_);
+            while (!changed_.wait_for(lock, pause, [&] { return stopping_; })) {
+                lock.unlock();
+                SendAll(client, "x");
+                lock.lock();
+            }
+        } else if (reply.Action != Behaviour::Close && reply.Action != Behaviour::NeverAnswer) {
             std::string body = reply.Action == Behaviour::Echo ? request.Body : reply.Body;
             if (!reply.Raw)
                 SendAll(client, "HTTP/1.1 " + reply.Status + "\r\nContent-Length: " +

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -54,6 +55,10 @@ RunResult RunGame(const ProgramFolder& folder, const RunOptions& options) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         for (const std::string& entry : options.environment) putenv(strdup(entry.c_str()));
+        if (options.openFilesSoft != 0) {
+            struct rlimit limit = {options.openFilesSoft, options.openFilesHard};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+        }
         std::vector<char*> argv;
         std::string program = folder.Path() + "/game";
         argv.push_back(program.data());

@@ -34,6 +34,8 @@ struct RunOptions {
     std::string closeWhenText;
     int closeDelayMs = 0;  // how long after the text appears
     int timeoutMs = 20000; // killed after this
+    // When set, the program's soft and hard limits of open files.
+    unsigned long openFilesSoft = 0, openFilesHard = 0;
 };
 
 RunResult RunGame(const ProgramFolder& folder, const RunOptions& options);

@@ -5,8 +5,11 @@
 #include "core/HostSettings.h"
 #include "core/KelLogEngine.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -261,6 +264,49 @@ TEST_F(SettingsHost, SavesLeaveDevicesAndPipesInThePlayersFolder) {
     EXPECT_TRUE(
         Logged(UserLog(), "TMainForm.SaveGameParams cannot write " + UserPath("GameParams.txt")));
     EXPECT_EQ(Eval("return GetProfileFromCode()"), "0name!Ann!1level!4!"); // kept in memory
+}
+
+// Takes every descriptor the process may still open, for the life of the object.
+class NoDescriptorsLeft {
+public:
+    NoDescriptorsLeft() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        struct rlimit low = saved_;
+        low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256); // quick to use up
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        int first = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (first >= 0) taken_.push_back(first);
+        for (int fd; first >= 0 && (fd = ::fcntl(first, F_DUPFD_CLOEXEC, 0)) >= 0;)
+            taken_.push_back(fd);
+    }
+    ~NoDescriptorsLeft() {
+        for (int fd : taken_) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+
+private:
+    struct rlimit saved_;
+    std::vector<int> taken_;
+};
+
+// A save that fails because the process has no descriptor left is logged, the profile's too,
+// whose other failures go unreported; the log keeps a descriptor for its lines from its first
+// line on.
+TEST_F(SettingsHost, SavesThatFailForWantOfDescriptorsAreLogged) {
+    StartGame();
+    LogEngine->AddLog("the per-user log is open");
+    {
+        NoDescriptorsLeft none;
+        EXPECT_EQ(Eval("SetParamsToCode('Volume=7;') SetProfileToCode('0name=Ann;')"), "");
+    }
+    std::vector<std::string> lines = UserLog();
+    EXPECT_TRUE(Logged(lines, "TMainForm.A_SetParamsToCode Volume=7;"));
+    EXPECT_TRUE(
+        Logged(lines, "TMainForm.SaveGameParams cannot write " + UserPath("GameParams.txt")));
+    EXPECT_TRUE(
+        Logged(lines, "TMainForm.SaveProfile cannot write the profile: no file can be opened"));
+    EXPECT_EQ(Eval("SetParamsToCode('Volume=8;')"), "");
+    EXPECT_EQ(ReadUser("GameParams.txt"), "Volume=8\r\n");
 }
 
 TEST_F(SettingsHost, ADamagedProfileIsMarkedForTheScripts) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -73,6 +75,44 @@ TEST(BodyText, LinesEndedByCrLfLessTheLastCutAtZero) {
         {{std::string("ab\0cd", 5), "e"}, "ab"},
     };
     for (const Case& c : cases) EXPECT_EQ(BodyText(c.lines), c.text) << c.lines.size();
+}
+
+TEST(RequestTurns, AtMostTheBoundAtOnceAndTheOthersInTheirOrder) {
+    TRequestTurns turns([] { return size_t(2); });
+    std::atomic<bool> terminated{false};
+    ASSERT_TRUE(turns.Take(terminated));
+    ASSERT_TRUE(turns.Take(terminated));
+    std::mutex lock;
+    std::vector<int> order; // of the threads that got their turn, which they keep
+    auto entered = [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return order;
+    };
+    constexpr int kWaiting = 6;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kWaiting; ++i) {
+        threads.emplace_back([&, i] {
+            if (!turns.Take(terminated)) return;
+            std::lock_guard<std::mutex> guard(lock);
+            order.push_back(i);
+        });
+        while (turns.Waiting() < size_t(i) + 1) std::this_thread::yield();
+    }
+    EXPECT_TRUE(entered().empty());
+    // Each turn given back lets in the first in line, and only that one.
+    std::vector<int> expected;
+    for (int i = 0; i < kWaiting - 1; ++i) {
+        turns.Leave();
+        expected.push_back(i);
+        while (entered().size() < expected.size()) std::this_thread::yield();
+        EXPECT_EQ(turns.Waiting(), size_t(kWaiting - 1 - i));
+    }
+    EXPECT_EQ(entered(), expected);
+    // The last one gives up its place when its thread ends.
+    terminated = true;
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(turns.Waiting(), 0u);
+    EXPECT_EQ(entered(), expected);
 }
 
 TEST_F(ConnectTest, APostDeliversItsReplyWithTheSuccessTag) {
