@@ -1,6 +1,6 @@
 // A small HTTP server on 127.0.0.1 for tests. Each connection it accepts is served on a
 // thread of its own by the next entry of its script of behaviours (the last entry repeats),
-// and every request it reads is recorded.
+// and every request it reads is recorded, to be held against what the game sends.
 #pragma once
 
 #include <arpa/inet.h>
@@ -8,6 +8,8 @@
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -36,6 +38,48 @@ struct TestHttpRequest {
         return false;
     }
 };
+
+// What a request of the game's is made of besides what every one of them carries.
+struct GameRequest {
+    std::string Method = "POST";
+    std::string Target;
+    std::string Body;
+};
+
+// Whether `request` is `expected` as the game sends it: HTTP/1.1 to 127.0.0.1 from
+// "StoneHarborsClient", neither Accept nor Expect, and plain text of its length for a POST's
+// body; the failure names every difference.
+inline ::testing::AssertionResult IsGameRequest(const TestHttpRequest& request,
+                                                const GameRequest& expected) {
+    std::string differences;
+    auto compare = [&](const char* what, const std::string& got, const std::string& wanted) {
+        if (got != wanted)
+            differences += std::string("\n  ") + what + " is " + ::testing::PrintToString(got) +
+                           ", not " + ::testing::PrintToString(wanted);
+    };
+    auto absent = [&](const char* header) {
+        if (request.HasHeader(header))
+            differences += std::string("\n  ") + header +
+                           " is there: " + ::testing::PrintToString(request.Header(header));
+    };
+    compare("the method", request.Method, expected.Method);
+    compare("the target", request.Target, expected.Target);
+    compare("the version", request.Version, "HTTP/1.1");
+    compare("Host", request.Header("Host"), "127.0.0.1");
+    compare("User-Agent", request.Header("User-Agent"), "StoneHarborsClient");
+    if (expected.Method == "POST") {
+        compare("Content-Type", request.Header("Content-Type"), "text/plain");
+        compare("Content-Length", request.Header("Content-Length"),
+                std::to_string(expected.Body.size()));
+    } else {
+        absent("Content-Type");
+    }
+    compare("the body", request.Body, expected.Body);
+    absent("Accept");
+    absent("Expect");
+    if (differences.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the request differs:" << differences;
+}
 
 class TestHttpServer {
 public:

@@ -121,13 +121,7 @@ TEST_F(ConnectTest, APostDeliversItsReplyWithTheSuccessTag) {
     EXPECT_EQ(Background("127.0.0.1", "/game/post.php", {"abc"}, false),
               (Outcome{"ok", "the reply"}));
     ASSERT_EQ(server.Requests().size(), 1u);
-    TestHttpRequest request = server.Requests()[0];
-    EXPECT_EQ(request.Method, "POST");
-    EXPECT_EQ(request.Target, "/game/post.php");
-    EXPECT_EQ(request.Header("Content-Type"), "text/plain");
-    EXPECT_EQ(request.Header("User-Agent"), "StoneHarborsClient");
-    EXPECT_EQ(request.Header("Host"), "127.0.0.1");
-    EXPECT_EQ(request.Body, "abc");
+    EXPECT_TRUE(IsGameRequest(server.Requests()[0], {.Target = "/game/post.php", .Body = "abc"}));
 }
 
 TEST_F(ConnectTest, BodiesGoOnTheWireAsTheirText) {
@@ -193,12 +187,8 @@ TEST_F(ConnectTest, AGetFetchesTheUrlAndIgnoresTheBody) {
     EXPECT_EQ(Background("127.0.0.1", "scores/list.php?top=10", {"ignored"}, true),
               (Outcome{"ok", "page"}));
     ASSERT_EQ(server.Requests().size(), 1u);
-    TestHttpRequest request = server.Requests()[0];
-    EXPECT_EQ(request.Method, "GET");
-    EXPECT_EQ(request.Target, "/scores/list.php?top=10");
-    EXPECT_EQ(request.Header("User-Agent"), "StoneHarborsClient");
-    EXPECT_EQ(request.Body, "");
-    EXPECT_FALSE(request.HasHeader("Content-Type"));
+    EXPECT_TRUE(IsGameRequest(server.Requests()[0],
+                              {.Method = "GET", .Target = "/scores/list.php?top=10"}));
 }
 
 TEST_F(ConnectTest, RequestsThatCannotBeMadeReportTheirError) {
@@ -271,12 +261,7 @@ TEST_F(ConnectTest, ABlockingPostSendsLikeABackgroundOne) {
     std::string reply;
     HttpPostSync("127.0.0.1", "/sync", {"a", "b"}, reply, Readings({0}));
     ASSERT_EQ(server.Requests().size(), 1u);
-    TestHttpRequest request = server.Requests()[0];
-    EXPECT_EQ(request.Method, "POST");
-    EXPECT_EQ(request.Target, "/sync");
-    EXPECT_EQ(request.Header("Content-Type"), "text/plain");
-    EXPECT_EQ(request.Header("User-Agent"), "StoneHarborsClient");
-    EXPECT_EQ(request.Body, "a\r\nb");
+    EXPECT_TRUE(IsGameRequest(server.Requests()[0], {.Target = "/sync", .Body = "a\r\nb"}));
 }
 
 } // namespace
