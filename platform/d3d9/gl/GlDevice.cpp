@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <typeinfo>
 
 namespace d3d9::gl {
@@ -239,26 +240,23 @@ DrawState GlDevice::StateOf(D3DPRIMITIVETYPE type) const {
     return state;
 }
 
-void GlDevice::Queued(size_t count, const GLuint* indices, size_t indexCount) {
-    context_->Queued(count, indices, indexCount);
-    if (!batching_) context_->Flush();
-}
-
 void GlDevice::Draw(D3DPRIMITIVETYPE type, const VertexRange& vertices) {
     const DeviceState& s = State();
     const D3DMATRIX m = WorldViewProjection(s);
     // With lighting on and no lights, a vertex keeps only its alpha.
     const D3DCOLOR colorMask = s.RenderState(D3DRS_LIGHTING) ? 0xFF000000u : 0xFFFFFFFFu;
-    GlVertex* out = context_->Queue(StateOf(type), vertices.count);
-    for (UINT i = 0; i < vertices.count; ++i) {
-        FvfVertex v = vertices[i];
-        Float4 p = TransformPoint(v.x, v.y, v.z, m);
-        out[i] = {p.x, p.y, p.z, p.w, v.color & colorMask, v.u, v.v};
-    }
-    Coverage coverage{s.RenderState(D3DRS_CULLMODE), s.RenderState(D3DRS_LASTPIXEL) != FALSE,
-                      float(width_), float(height_)};
-    Expand(type, coverage, out, vertices.count, indices_);
-    Queued(vertices.count, indices_.data(), indices_.size());
+    const Coverage coverage{s.RenderState(D3DRS_CULLMODE), s.RenderState(D3DRS_LASTPIXEL) != FALSE,
+                            float(width_), float(height_)};
+    context_->Queue(StateOf(type), vertices.count, [&](std::span<GlVertex> out) {
+        for (UINT i = 0; i < vertices.count; ++i) {
+            FvfVertex v = vertices[i];
+            Float4 p = TransformPoint(v.x, v.y, v.z, m);
+            out[i] = {p.x, p.y, p.z, p.w, v.color & colorMask, v.u, v.v};
+        }
+        Expand(type, coverage, out.data(), vertices.count, indices_);
+        return std::span<const GLuint>(indices_);
+    });
+    if (!batching_) context_->Flush();
 }
 
 void GlDevice::DrawText(std::string_view, D3DCOLOR color, const GlyphQuad* quads, UINT count) {
@@ -276,13 +274,15 @@ void GlDevice::DrawText(std::string_view, D3DCOLOR color, const GlyphQuad* quads
             return GlVertex{x * sx - 1, y * sy + 1, 0, 1, color, u, v};
         };
         state.texture = q.page;
-        GlVertex* out = context_->Queue(state, 4);
-        out[0] = corner(q.left, q.top, q.u0, q.v0);
-        out[1] = corner(q.right, q.top, q.u1, q.v0);
-        out[2] = corner(q.left, q.bottom, q.u0, q.v1);
-        out[3] = corner(q.right, q.bottom, q.u1, q.v1);
         static constexpr GLuint kIndices[] = {0, 1, 2, 1, 3, 2};
-        Queued(4, kIndices, std::size(kIndices));
+        context_->Queue(state, 4, [&](std::span<GlVertex> out) {
+            out[0] = corner(q.left, q.top, q.u0, q.v0);
+            out[1] = corner(q.right, q.top, q.u1, q.v0);
+            out[2] = corner(q.left, q.bottom, q.u0, q.v1);
+            out[3] = corner(q.right, q.bottom, q.u1, q.v1);
+            return std::span<const GLuint>(kIndices);
+        });
+        if (!batching_) context_->Flush();
     }
 }
 

@@ -46,8 +46,6 @@ private:
     HRESULT MakeTarget(const D3DPRESENT_PARAMETERS& params);
     DrawState TargetState() const;
     DrawState StateOf(D3DPRIMITIVETYPE type) const;
-    // Queues the primitives of the `count` vertices just written to the context's queue.
-    void Queued(size_t count, const GLuint* indices, size_t indexCount);
 
     std::shared_ptr<GlContext> context_;
     GLuint framebuffer_ = 0, colorBuffer_ = 0;
