@@ -4,6 +4,7 @@
 
 #include "core/KelHash.h"
 #include "core/SFunctions.h"
+#include "core/Stamps.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/state/RefCounted.h"
 #include "platform/d3dx/D3DX9.h"
@@ -143,6 +144,9 @@ public:
                                  const TRect& SrcRect, bool LoadNow, bool Rotated, D3DFORMAT Format,
                                  bool FreeStream);
     int32_t FindSurface(const std::string& Name) const;
+    // Changes whenever FindSurface may answer otherwise: a surface made or deleted, a new
+    // renderer object. Callers that remember its answers keep it with them.
+    uint64_t SurfacesStamp() const { return surfacesStamp_; }
     int32_t FindTexture(const std::string& Name) const;
     void GetSurfaceSize(const std::string& Name, TPoint& Size) const;
     void DeleteSurface(const std::string& Name);
@@ -166,12 +170,18 @@ public:
     // The quad of a surface.
     bool SetVBForSurfaces(TKelSurface& Surface, const TFloatRect* Clip);
 
-    // Sprites.
+    // Sprites. DrawAt draws the surface at an index that FindSurface gave, as Draw does
+    // after its lookup.
     void Draw(const std::string& SurfaceName, uint8_t Alpha, double X, double Y, double Angle,
               double ScaleX, double ScaleY, int32_t Color, uint8_t ColorPower, uint8_t OutputMode,
               const TFloatRect* Clip, double GroupX, double GroupY, double GroupScaleX,
               double GroupScaleY, double PivotX, double PivotY, bool Filter, double GroupPivotX,
               double GroupPivotY);
+    void DrawAt(int32_t Index, uint8_t Alpha, double X, double Y, double Angle, double ScaleX,
+                double ScaleY, int32_t Color, uint8_t ColorPower, uint8_t OutputMode,
+                const TFloatRect* Clip, double GroupX, double GroupY, double GroupScaleX,
+                double GroupScaleY, double PivotX, double PivotY, bool Filter, double GroupPivotX,
+                double GroupPivotY);
     void DrawSurface(TKelSurface& Surface, int32_t Color, double X, double Y, double Angle,
                      double ScaleX, double ScaleY, uint8_t ColorPower, uint8_t OutputMode,
                      const TFloatRect* Clip, double GroupX, double GroupY, double GroupScaleX,
@@ -221,6 +231,7 @@ private:
     // The scissor of the top clip entry, when there is one.
     void SetClipScissor();
     uint64_t lineUses_ = 0;
+    uint64_t surfacesStamp_ = NewStamp();
     std::unordered_set<std::string> warned_;
     std::unordered_set<std::string> warnedUntilLoad_;
 };

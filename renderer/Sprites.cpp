@@ -30,6 +30,17 @@ void TKelSurfaceEngine3D::Draw(const std::string& SurfaceName, uint8_t Alpha, do
                       ",...) - Src Surface does not exists!");
         return;
     }
+    DrawAt(i, Alpha, X, Y, Angle, ScaleX, ScaleY, Color, ColorPower, OutputMode, Clip, GroupX,
+           GroupY, GroupScaleX, GroupScaleY, PivotX, PivotY, Filter, GroupPivotX, GroupPivotY);
+}
+
+void TKelSurfaceEngine3D::DrawAt(int32_t i, uint8_t Alpha, double X, double Y, double Angle,
+                                 double ScaleX, double ScaleY, int32_t Color, uint8_t ColorPower,
+                                 uint8_t OutputMode, const TFloatRect* Clip, double GroupX,
+                                 double GroupY, double GroupScaleX, double GroupScaleY,
+                                 double PivotX, double PivotY, bool Filter, double GroupPivotX,
+                                 double GroupPivotY) {
+    const std::string& SurfaceName = Surfaces[size_t(i)].Name;
     if (!g_pd3dDevice) {
         WarnOnce("Draw " + SurfaceName,
                  "TKelSurfaceEngine3D.Draw(" + SurfaceName + ",...) - no device");

@@ -38,7 +38,18 @@ struct DrawState {
     GLenum sourceBlend = GL_ONE, destBlend = GL_ZERO;
     bool scissor = false;
     std::array<GLint, 4> scissorBox{}; // GL's x, y, width, height
-    bool operator==(const DrawState&) const = default;
+
+    // Every draw compares its state with the queued one: member by member, without a call.
+    bool operator==(const DrawState& o) const {
+        return framebuffer == o.framebuffer && width == o.width && height == o.height &&
+               writeAlpha == o.writeAlpha && mode == o.mode && texture == o.texture &&
+               magFilter == o.magFilter && minFilter == o.minFilter && wrapU == o.wrapU &&
+               wrapV == o.wrapV && color == o.color && alpha == o.alpha && factor == o.factor &&
+               blend == o.blend && sourceBlend == o.sourceBlend && destBlend == o.destBlend &&
+               scissor == o.scissor && scissorBox[0] == o.scissorBox[0] &&
+               scissorBox[1] == o.scissorBox[1] && scissorBox[2] == o.scissorBox[2] &&
+               scissorBox[3] == o.scissorBox[3];
+    }
 };
 
 } // namespace d3d9::gl

@@ -83,10 +83,15 @@ void ReachLastPixel(const GlVertex& from, GlVertex& to, const Coverage& coverage
     to.y += dy * reach * 2 / coverage.height * to.w;
 }
 
-// The primitives of a draw as indices into its vertices. Strips and fans become lists, so
-// that draws of any kind can share one GL draw.
-void Expand(D3DPRIMITIVETYPE type, const Coverage& coverage, GlVertex* vertices, size_t n,
-            std::vector<GLuint>& out) {
+// The primitives of a draw as indices into its vertices, in `out` unless they are a quad's.
+// Strips and fans become lists, so that draws of any kind can share one GL draw.
+std::span<const GLuint> Expand(D3DPRIMITIVETYPE type, const Coverage& coverage, GlVertex* vertices,
+                               size_t n, std::vector<GLuint>& out) {
+    // A picture's strip of two triangles: both stay, or each is handled below.
+    if (type == D3DPT_TRIANGLESTRIP && n == 4 &&
+        !Culled(vertices[0], vertices[1], vertices[2], coverage.cull) &&
+        !Culled(vertices[2], vertices[1], vertices[3], coverage.cull))
+        return kQuad;
     out.clear();
     auto triangle = [&](size_t a, size_t b, size_t c) {
         if (!Culled(vertices[a], vertices[b], vertices[c], coverage.cull))
@@ -122,6 +127,7 @@ void Expand(D3DPRIMITIVETYPE type, const Coverage& coverage, GlVertex* vertices,
         for (size_t i = 1; i + 1 < n; ++i) triangle(0, i, i + 1);
         break;
     }
+    return out;
 }
 
 // GL's scissor box of a Direct3D rectangle: limited to the back buffer, Y from the bottom.
@@ -133,6 +139,28 @@ std::array<GLint, 4> ScissorBox(const RECT& r, GLsizei width, GLsizei height) {
 }
 
 } // namespace
+
+GlDevice::StateInputs GlDevice::InputsOf(D3DPRIMITIVETYPE type) const {
+    const DeviceState& s = State();
+    auto stage = [&](D3DTEXTURESTAGESTATETYPE t) { return s.StageState(0, t); };
+    auto sampler = [&](D3DSAMPLERSTATETYPE t) { return s.SamplerState(0, t); };
+    return {s.textures[0],
+            type,
+            {sampler(D3DSAMP_MAGFILTER), sampler(D3DSAMP_MINFILTER), sampler(D3DSAMP_ADDRESSU),
+             sampler(D3DSAMP_ADDRESSV)},
+            {stage(D3DTSS_COLOROP), stage(D3DTSS_COLORARG1), stage(D3DTSS_COLORARG2),
+             stage(D3DTSS_ALPHAOP), stage(D3DTSS_ALPHAARG1), stage(D3DTSS_ALPHAARG2)},
+            {s.RenderState(D3DRS_TEXTUREFACTOR), s.RenderState(D3DRS_ALPHABLENDENABLE),
+             s.RenderState(D3DRS_SRCBLEND), s.RenderState(D3DRS_DESTBLEND),
+             s.RenderState(D3DRS_SCISSORTESTENABLE)},
+            s.scissor};
+}
+
+const DrawState& GlDevice::StateOfDraw(D3DPRIMITIVETYPE type) {
+    StateInputs inputs = InputsOf(type);
+    if (!memo_ || !(memo_->inputs == inputs)) memo_ = {inputs, StateOf(type)};
+    return memo_->state;
+}
 
 GlDevice::GlDevice(HWND window, std::shared_ptr<GlContext> context, D3DFORMAT desktopFormat,
                    const D3DPRESENT_PARAMETERS& params)
@@ -176,6 +204,7 @@ HRESULT GlDevice::MakeTarget(const D3DPRESENT_PARAMETERS& params) {
         gl.GenFramebuffers(1, &framebuffer_);
         gl.GenRenderbuffers(1, &colorBuffer_);
     }
+    memo_.reset(); // of the old target
     width_ = GLsizei(params.BackBufferWidth);
     height_ = GLsizei(params.BackBufferHeight);
     alpha_ = params.BackBufferFormat == D3DFMT_A8R8G8B8;
@@ -247,14 +276,13 @@ void GlDevice::Draw(D3DPRIMITIVETYPE type, const VertexRange& vertices) {
     const D3DCOLOR colorMask = s.RenderState(D3DRS_LIGHTING) ? 0xFF000000u : 0xFFFFFFFFu;
     const Coverage coverage{s.RenderState(D3DRS_CULLMODE), s.RenderState(D3DRS_LASTPIXEL) != FALSE,
                             float(width_), float(height_)};
-    context_->Queue(StateOf(type), vertices.count, [&](std::span<GlVertex> out) {
+    context_->Queue(StateOfDraw(type), vertices.count, [&](std::span<GlVertex> out) {
         for (UINT i = 0; i < vertices.count; ++i) {
             FvfVertex v = vertices[i];
             Float4 p = TransformPoint(v.x, v.y, v.z, m);
             out[i] = {p.x, p.y, p.z, p.w, v.color & colorMask, v.u, v.v};
         }
-        Expand(type, coverage, out.data(), vertices.count, indices_);
-        return std::span<const GLuint>(indices_);
+        return Expand(type, coverage, out.data(), vertices.count, indices_);
     });
     if (!batching_) context_->Flush();
 }

@@ -7,7 +7,9 @@
 #include "platform/d3d9/gl/GlContext.h"
 #include "platform/d3d9/state/DeviceBase.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace d3d9::gl {
@@ -46,6 +48,19 @@ private:
     HRESULT MakeTarget(const D3DPRESENT_PARAMETERS& params);
     DrawState TargetState() const;
     DrawState StateOf(D3DPRIMITIVETYPE type) const;
+    // What of the device state a draw's GL state is made from, as it stands.
+    struct StateInputs {
+        IDirect3DBaseTexture9* texture;
+        D3DPRIMITIVETYPE type;
+        DWORD sampler[4];
+        DWORD stage[6];
+        DWORD renderStates[5];
+        RECT scissor;
+        bool operator==(const StateInputs&) const = default;
+    };
+    StateInputs InputsOf(D3DPRIMITIVETYPE type) const;
+    // StateOf, built again only when its inputs differ from the last draw's.
+    const DrawState& StateOfDraw(D3DPRIMITIVETYPE type);
 
     std::shared_ptr<GlContext> context_;
     GLuint framebuffer_ = 0, colorBuffer_ = 0;
@@ -54,6 +69,11 @@ private:
     bool alpha_ = false; // the back buffer keeps alpha
     bool batching_ = true;
     std::vector<GLuint> indices_; // of the primitives of the draw being queued
+    struct StateMemo {
+        StateInputs inputs;
+        DrawState state;
+    };
+    std::optional<StateMemo> memo_;
 };
 
 } // namespace d3d9::gl
