@@ -34,15 +34,18 @@ struct TFloatRect {
     long double Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
+struct TKelSurface;
+
 // What a quad is made of: equal sources give equal vertices.
 struct TQuadSource {
-    bool Clipped = false;
-    TFloatRect Clip;
+    std::optional<TFloatRect> Clip;
     TRect Src;
     int32_t TextureWidth = 1, TextureHeight = 1; // 1 without a texture object
     bool Rotated = false, GroupScaled = false;
     uint8_t Alpha = 0, ColorR = 0, ColorG = 0, ColorB = 0, ColorPower = 0;
-    bool operator==(const TQuadSource&) const;
+    // Whether this is the source of a surface's quad with that clip on a texture of that size.
+    bool Of(const TKelSurface& Surface, const TFloatRect* clip, int32_t TextureWidth,
+            int32_t TextureHeight) const;
 };
 
 // A named sprite: a rectangle of one texture with its own colour, alpha and quad.
@@ -169,6 +172,9 @@ public:
 
     // The quad of a surface.
     bool SetVBForSurfaces(TKelSurface& Surface, const TFloatRect* Clip);
+    // Writes the quad of a surface on a texture of that size into its buffer.
+    bool WriteQuad(TKelSurface& Surface, const TFloatRect* Clip, int32_t TextureWidth,
+                   int32_t TextureHeight);
 
     // Sprites. DrawAt draws the surface at an index that FindSurface gave, as Draw does
     // after its lookup.

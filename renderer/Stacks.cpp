@@ -32,7 +32,7 @@ void TStacks::MakeCurrent(size_t index) {
     CurrentCenterY = g.CenterY;
 }
 
-D3DXMATRIX TStacks::World(TWorldMatrix m, bool aboutCentre) const {
+D3DXMATRIX TStacks::GroupedWorld(TWorldMatrix m, bool aboutCentre) const {
     for (auto g = GroupStack.rbegin(); g != GroupStack.rend(); ++g) {
         bool centred = aboutCentre && (g->CenterX != -1 || g->CenterY != -1);
         if (centred) m.Translate(-g->CenterX, -g->CenterY);

@@ -47,9 +47,14 @@ struct TStacks {
     void MakeCurrent(size_t index);
     // m followed by the open groups, innermost first, each scaling when its scale is not 1
     // and then offsetting; aboutCentre scales a group with a centre about that centre.
-    D3DXMATRIX World(TWorldMatrix m, bool aboutCentre) const;
+    D3DXMATRIX World(const TWorldMatrix& m, bool aboutCentre) const {
+        return GroupStack.empty() ? m.Matrix() : GroupedWorld(m, aboutCentre);
+    }
     // Whether an open group scales.
     bool Scales() const;
+
+private:
+    D3DXMATRIX GroupedWorld(TWorldMatrix m, bool aboutCentre) const;
 };
 
 extern TStacks Stacks;
