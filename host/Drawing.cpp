@@ -62,8 +62,7 @@ int32_t PictureKeyAt(lua_State* L, int Index, TStringMemo* Known) {
 
 // The arguments of DrawPicture: key and value pairs, "rect" taking four values.
 struct TPictureArgs {
-    std::string_view Name; // of the script's string, which stays on the stack
-    const char* NameText = nullptr;
+    const char* Name = nullptr; // the script's string, which stays on the stack
     int NameIndex = 0;
     double X = 0, Y = 0;
     uint8_t Alpha = 255;
@@ -73,7 +72,8 @@ struct TPictureArgs {
     double ScaleX = 1, ScaleY = 1;
     double PivotX = -1, PivotY = -1;
     bool Filter = false, Splash = false;
-    std::optional<TFloatRect> Rect;
+    bool HasRect = false;
+    double Rect[4]; // read only with HasRect
 };
 
 TPictureArgs ReadPictureArgs(lua_State* L, TStringMemo* Keys) {
@@ -86,8 +86,7 @@ TPictureArgs ReadPictureArgs(lua_State* L, TStringMemo* Keys) {
         const int v = p + 1;
         switch (PictureKeyAt(L, p, Keys)) {
         case kSrc:
-            a.NameText = v <= count ? lua_tolstring(L, v, nullptr) : nullptr;
-            a.Name = a.NameText ? std::string_view(a.NameText) : std::string_view();
+            a.Name = v <= count ? lua_tolstring(L, v, nullptr) : nullptr;
             a.NameIndex = v;
             break;
         case kX: a.X = number(v); break;
@@ -104,7 +103,8 @@ TPictureArgs ReadPictureArgs(lua_State* L, TStringMemo* Keys) {
         case kFilter: a.Filter = boolean(v); break;
         case kSplash: a.Splash = boolean(v); break;
         case kRect:
-            a.Rect = TFloatRect{number(v), number(v + 1), number(v + 2), number(v + 3)};
+            a.HasRect = true;
+            for (int k = 0; k < 4; ++k) a.Rect[k] = number(v + k);
             p += 3; // "rect" takes five positions
             break;
         }
@@ -139,12 +139,12 @@ uint64_t TMainForm::NamesStamp() {
     return NamesState.Stamp;
 }
 
-int32_t TMainForm::SurfaceToDraw(lua_State* L, int Index, const char* Text, std::string_view Name) {
+int32_t TMainForm::SurfaceToDraw(lua_State* L, int Index, const char* Text) {
     TStringMemo* known = PictureNames && PictureNames->State() == L ? PictureNames.get() : nullptr;
     const uint64_t stamp = known ? NamesStamp() : 0;
     if (known)
         if (const int32_t* surface = known->Find(Text, stamp)) return *surface;
-    int32_t surface = SurfaceEngine->FindSurface(std::string(DrawnName(Name)));
+    int32_t surface = SurfaceEngine->FindSurface(std::string(DrawnName(Text)));
     // A missing surface warns at every draw: only those found are remembered.
     if (known && surface != -1) known->Store(Index, Text, surface, stamp);
     return surface;
@@ -158,17 +158,18 @@ int32_t TMainForm::DrawPicture(lua_State* L) {
     TPictureArgs a =
         ReadPictureArgs(L, PictureKeys && PictureKeys->State() == L ? PictureKeys.get() : nullptr);
     TKelSurfaceEngine3D* engine = SurfaceEngine.get();
-    if (a.Alpha == 0 || a.Name.empty() || !engine) return 0;
+    if (a.Alpha == 0 || !a.Name || !*a.Name || !engine) return 0;
 
     if (a.ColorPower == 255) a.ColorPower = 254;
-    const int32_t surface = SurfaceToDraw(L, a.NameIndex, a.NameText, a.Name);
-    const std::string_view name = surface != -1
-                                      ? std::string_view(engine->Surfaces[size_t(surface)].Name)
-                                      : DrawnName(a.Name);
+    const int32_t surface = SurfaceToDraw(L, a.NameIndex, a.Name);
+    // The name of what is drawn, for the splash picture's texture and a missing surface.
+    auto name = [&]() -> std::string_view {
+        return surface != -1 ? engine->Surfaces[size_t(surface)].Name : DrawnName(a.Name);
+    };
 
     double gx = Stacks.CurrentScaleX, gy = Stacks.CurrentScaleY;
     if (a.Splash) {
-        const TTexture* t = engine->TextureAt(engine->FindTexture(std::string(name)));
+        const TTexture* t = engine->TextureAt(engine->FindTexture(std::string(name())));
         // A texture without a size (not loaded) gives no splash scale: no division by 0. The
         // draw still closes the groups, and the renderer reports the texture.
         if (t && t->Width > 0 && t->Height > 0) {
@@ -195,7 +196,9 @@ int32_t TMainForm::DrawPicture(lua_State* L) {
         Stacks.GroupStack.assign(1, splash);
         Stacks.CurrentGroup = 0;
     }
-    const TFloatRect* clip = a.Rect ? &*a.Rect : nullptr;
+    TFloatRect rect;
+    if (a.HasRect) rect = {a.Rect[0], a.Rect[1], a.Rect[2], a.Rect[3]};
+    const TFloatRect* clip = a.HasRect ? &rect : nullptr;
     const uint8_t alpha = GroupedAlpha(a.Alpha);
     const double angle = a.Angle * 180 / M_PI;
     if (surface != -1)
@@ -203,7 +206,7 @@ int32_t TMainForm::DrawPicture(lua_State* L) {
                        a.OutputMode, clip, Stacks.CurrentOffsetX, Stacks.CurrentOffsetY, gx, gy,
                        a.PivotX, a.PivotY, filter, Stacks.CurrentCenterX, Stacks.CurrentCenterY);
     else
-        engine->Draw(std::string(name), alpha, a.X, a.Y, angle, a.ScaleX, a.ScaleY, a.Color,
+        engine->Draw(std::string(name()), alpha, a.X, a.Y, angle, a.ScaleX, a.ScaleY, a.Color,
                      a.ColorPower, a.OutputMode, clip, Stacks.CurrentOffsetX, Stacks.CurrentOffsetY,
                      gx, gy, a.PivotX, a.PivotY, filter, Stacks.CurrentCenterX,
                      Stacks.CurrentCenterY);

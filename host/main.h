@@ -270,9 +270,9 @@ private:
     uint64_t NamesStamp();
     // The name DrawPicture draws for a picture: a copy draws the picture it copies.
     std::string_view DrawnName(std::string_view Picture) const;
-    // The renderer's surface that DrawPicture draws for the name at the stack index, -1 when
-    // there is none.
-    int32_t SurfaceToDraw(lua_State* L, int Index, const char* Text, std::string_view Name);
+    // The renderer's surface that DrawPicture draws for the name at the stack index, whose
+    // bytes are at Text; -1 when there is none.
+    int32_t SurfaceToDraw(lua_State* L, int Index, const char* Text);
     void DrawBackdrop();
     void DrawOverlay();
     void SendFrameEvent();

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 inline D3DXMATRIX Multiply(const D3DXMATRIX& m, const D3DXMATRIX& factor) {
     D3DXMATRIX out;
@@ -51,20 +52,21 @@ public:
         TWorldMatrix m;
         m.entries_.m30 = float(x);
         m.entries_.m31 = float(y);
-        m.flat_ = m.entries_.Finite();
-        if (!m.flat_) m.MakeFull(Translation(x, y));
+        if (!m.entries_.Finite()) m.MakeFull(Translation(x, y));
         return m;
     }
 
     // m × Translation(x, y)
     void Translate(double x, double y) {
         const float tx = float(x), ty = float(y);
+        // Adding +0 keeps a value finite: only the moved entries can overflow.
         Then(
             std::isfinite(tx) && std::isfinite(ty),
             [&](const Flat& m) {
                 return Flat{m.m00 + 0.0f, m.m01 + 0.0f,        m.m10 + 0.0f,
                             m.m11 + 0.0f, (m.m30 + 0.0f) + tx, (m.m31 + 0.0f) + ty};
             },
+            [](const Flat& m) { return std::isfinite(m.m30) && std::isfinite(m.m31); },
             [&] { return Translation(x, y); });
     }
     // m × Scaling(x, y)
@@ -76,7 +78,7 @@ public:
                 return Flat{m.m00 * sx + 0.0f, m.m01 * sy + 0.0f, m.m10 * sx + 0.0f,
                             m.m11 * sy + 0.0f, m.m30 * sx + 0.0f, m.m31 * sy + 0.0f};
             },
-            [&] { return Scaling(x, y); });
+            [](const Flat& m) { return m.Finite(); }, [&] { return Scaling(x, y); });
     }
     // m × a rotation about Z
     void Rotate(const D3DXMATRIX& rotation) {
@@ -90,10 +92,10 @@ public:
                 return Flat{x(m.m00, m.m01), y(m.m00, m.m01), x(m.m10, m.m11),
                             y(m.m10, m.m11), x(m.m30, m.m31), y(m.m30, m.m31)};
             },
-            [&] { return rotation; });
+            [](const Flat& m) { return m.Finite(); }, [&] { return rotation; });
     }
     D3DXMATRIX Matrix() const {
-        if (!flat_) return full_;
+        if (full_) return fullMatrix_.Matrix();
         const Flat& f = entries_;
         D3DXMATRIX m;
         m.m[0][0] = f.m00, m.m[0][1] = f.m01, m.m[1][0] = f.m10, m.m[1][1] = f.m11;
@@ -105,34 +107,48 @@ private:
     // The 2D entries of a flat matrix.
     struct Flat {
         float m00 = 1, m01 = 0, m10 = 0, m11 = 1, m30 = 0, m31 = 0;
-        // A finite value times 0 is 0, any other NaN, and a sum with NaN is NaN.
         bool Finite() const {
-            return m00 * 0.0f + m01 * 0.0f + m10 * 0.0f + m11 * 0.0f + m30 * 0.0f + m31 * 0.0f ==
-                   0.0f;
+            return std::isfinite(m00) && std::isfinite(m01) && std::isfinite(m10) &&
+                   std::isfinite(m11) && std::isfinite(m30) && std::isfinite(m31);
         }
     };
     TWorldMatrix() = default;
     // The full matrix of a flat translation.
     void MakeFull(const D3DXMATRIX& translation) {
-        full_ = translation;
-        full_.m[2][2] = 0;
+        D3DXMATRIX m = translation;
+        m.m[2][2] = 0;
+        Keep(m);
     }
     // Keeps the product of the flat form, or when that would not be exact, the full product.
-    template <typename Step, typename Factor> void Then(bool finite, Step step, Factor factor) {
-        if (flat_ && finite) {
+    template <typename Step, typename Finite, typename Factor>
+    void Then(bool finite, Step step, Finite stillFinite, Factor factor) {
+        if (!full_ && finite) {
             const Flat next = step(entries_);
-            if (next.Finite()) {
+            if (stillFinite(next)) {
                 entries_ = next;
                 return;
             }
         }
-        full_ = Multiply(Matrix(), factor());
-        flat_ = false;
+        Keep(Multiply(Matrix(), factor()));
+    }
+    void Keep(const D3DXMATRIX& m) {
+        std::memcpy(fullMatrix_.floats, m.m, sizeof fullMatrix_.floats);
+        full_ = true;
     }
 
-    bool flat_ = false;
-    Flat entries_;    // while flat
-    D3DXMATRIX full_; // while not
+    // A matrix's floats as they are: a D3DXMATRIX starts zeroed, which every sprite would pay
+    // for a matrix it never makes.
+    struct Full {
+        D3DXMATRIX Matrix() const {
+            D3DXMATRIX m;
+            std::memcpy(m.m, floats, sizeof floats);
+            return m;
+        }
+        float floats[4][4];
+    };
+    Flat entries_; // while flat
+    bool full_ = false;
+    Full fullMatrix_; // once not flat
 };
 
 // Nearest integer, halves to the even neighbour, held within 32 bits.

@@ -45,14 +45,13 @@ bool TQuadSource::Of(const TKelSurface& s, const TFloatRect* clip, int32_t Width
                      int32_t Height) const {
     if (Clip.has_value() != (clip != nullptr)) return false;
     // The clip's edges only reach the vertices added to whole numbers: a zero's sign is lost.
-    if (clip && (Clip->Left != clip->Left || Clip->Top != clip->Top ||
-                 Clip->Right != clip->Right || Clip->Bottom != clip->Bottom))
+    if (clip && (Clip->Left != clip->Left || Clip->Top != clip->Top || Clip->Right != clip->Right ||
+                 Clip->Bottom != clip->Bottom))
         return false;
-    return Src.Left == s.SrcRect.Left && Src.Top == s.SrcRect.Top &&
-           Src.Right == s.SrcRect.Right && Src.Bottom == s.SrcRect.Bottom &&
-           TextureWidth == Width && TextureHeight == Height && Rotated == s.Rotated &&
-           GroupScaled == (s.GroupScaleX != 1 || s.GroupScaleY != 1) && Alpha == s.Alpha &&
-           ColorR == s.ColorR && ColorG == s.ColorG && ColorB == s.ColorB &&
+    return Src.Left == s.SrcRect.Left && Src.Top == s.SrcRect.Top && Src.Right == s.SrcRect.Right &&
+           Src.Bottom == s.SrcRect.Bottom && TextureWidth == Width && TextureHeight == Height &&
+           Rotated == s.Rotated && GroupScaled == (s.GroupScaleX != 1 || s.GroupScaleY != 1) &&
+           Alpha == s.Alpha && ColorR == s.ColorR && ColorG == s.ColorG && ColorB == s.ColorB &&
            ColorPower == s.ColorPower;
 }
 

@@ -145,7 +145,7 @@ void TKelSurfaceEngine3D::DrawSurface(TKelSurface& Surface, int32_t Color, doubl
     }
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    D3DXMATRIX identity = Identity();
+    static const D3DXMATRIX identity = Identity();
     device->SetTransform(D3DTS_WORLD, &identity);
     device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
 }

@@ -29,6 +29,7 @@ DrawQueue::DrawQueue() : vertices_(new GlVertex[kStartVertices]), capacity_(kSta
 
 std::span<GlVertex> DrawQueue::Reserve(const DrawState& state, size_t count) {
     if (size_ == 0) {
+        ++batch_;
         state_ = state;
         texture_ = ComPtr<IDirect3DTexture9>::Share(state.texture);
     }

@@ -21,6 +21,8 @@ public:
     DrawQueue();
 
     bool Empty() const { return size_ == 0; }
+    // The number of the batch being gathered; each batch has a new one.
+    uint64_t Batch() const { return batch_; }
     size_t Size() const { return size_; }
     const DrawState& State() const { return state_; }
     bool Lean() const { return lean_; }
@@ -48,6 +50,7 @@ private:
     size_t size_ = 0, capacity_ = 0;
     std::vector<GLuint> indices_; // into the vertices; empty while all of them are quads
     bool lean_ = false;
+    uint64_t batch_ = 0;
 };
 
 } // namespace d3d9::gl

@@ -41,16 +41,20 @@ public:
     SDL_Window* Window() const { return window_; }
 
     // Queues a draw of `count` vertices in `state`, as DrawQueue::Add does; what is queued is
-    // drawn first when the state differs or the batch is full.
-    template <typename Fill> void Queue(const DrawState& state, size_t count, Fill&& fill) {
+    // drawn first when the state differs or the batch is full. Gives the number of the batch
+    // the draw joined: a caller that queues the same state object again and names that batch
+    // as `stateOf` saves the compare while the batch lasts.
+    template <typename Fill>
+    uint64_t Queue(const DrawState& state, size_t count, Fill&& fill, uint64_t stateOf = 0) {
         if (!queue_.Empty()) {
             const bool full = queue_.Size() + count > kBatchVertices;
-            if (full || !(state == queue_.State())) {
+            if (full || (queue_.Batch() != stateOf && !(state == queue_.State()))) {
                 Flush();
                 if (full) gl_.Flush();
             }
         }
         queue_.Add(state, count, std::forward<Fill>(fill));
+        return queue_.Batch();
     }
     void Flush();
     // Forgets what is queued for a framebuffer that is going away.

@@ -140,25 +140,44 @@ std::array<GLint, 4> ScissorBox(const RECT& r, GLsizei width, GLsizei height) {
 
 } // namespace
 
-GlDevice::StateInputs GlDevice::InputsOf(D3DPRIMITIVETYPE type) const {
-    const DeviceState& s = State();
-    auto stage = [&](D3DTEXTURESTAGESTATETYPE t) { return s.StageState(0, t); };
-    auto sampler = [&](D3DSAMPLERSTATETYPE t) { return s.SamplerState(0, t); };
-    return {s.textures[0],
-            type,
-            {sampler(D3DSAMP_MAGFILTER), sampler(D3DSAMP_MINFILTER), sampler(D3DSAMP_ADDRESSU),
-             sampler(D3DSAMP_ADDRESSV)},
-            {stage(D3DTSS_COLOROP), stage(D3DTSS_COLORARG1), stage(D3DTSS_COLORARG2),
-             stage(D3DTSS_ALPHAOP), stage(D3DTSS_ALPHAARG1), stage(D3DTSS_ALPHAARG2)},
-            {s.RenderState(D3DRS_TEXTUREFACTOR), s.RenderState(D3DRS_ALPHABLENDENABLE),
-             s.RenderState(D3DRS_SRCBLEND), s.RenderState(D3DRS_DESTBLEND),
-             s.RenderState(D3DRS_SCISSORTESTENABLE)},
-            s.scissor};
+// The device states that a draw's GL state is made from, each with the name it is kept by.
+#define GAME_DRAW_INPUTS(X)                                                                        \
+    X(texture, reinterpret_cast<uintptr_t>(s.textures[0]))                                         \
+    X(blend, s.RenderState(D3DRS_ALPHABLENDENABLE))                                                \
+    X(sourceBlend, s.RenderState(D3DRS_SRCBLEND))                                                  \
+    X(destBlend, s.RenderState(D3DRS_DESTBLEND))                                                   \
+    X(colorOp, s.StageState(0, D3DTSS_COLOROP))                                                    \
+    X(colorArg1, s.StageState(0, D3DTSS_COLORARG1))                                                \
+    X(colorArg2, s.StageState(0, D3DTSS_COLORARG2))                                                \
+    X(alphaOp, s.StageState(0, D3DTSS_ALPHAOP))                                                    \
+    X(alphaArg1, s.StageState(0, D3DTSS_ALPHAARG1))                                                \
+    X(alphaArg2, s.StageState(0, D3DTSS_ALPHAARG2))                                                \
+    X(magFilter, s.SamplerState(0, D3DSAMP_MAGFILTER))                                             \
+    X(minFilter, s.SamplerState(0, D3DSAMP_MINFILTER))                                             \
+    X(addressU, s.SamplerState(0, D3DSAMP_ADDRESSU))                                               \
+    X(addressV, s.SamplerState(0, D3DSAMP_ADDRESSV))                                               \
+    X(factor, s.RenderState(D3DRS_TEXTUREFACTOR))                                                  \
+    X(scissorTest, s.RenderState(D3DRS_SCISSORTESTENABLE))                                         \
+    X(scissor, s.scissor)
+
+GlDevice::StateInputs GlDevice::InputsOf(const DeviceState& s, D3DPRIMITIVETYPE type) {
+    StateInputs inputs;
+    inputs.type = type;
+#define GAME_TAKE(name, value) inputs.name = value;
+    GAME_DRAW_INPUTS(GAME_TAKE)
+#undef GAME_TAKE
+    return inputs;
+}
+
+bool GlDevice::StateInputs::Of(const DeviceState& s, D3DPRIMITIVETYPE type) const {
+#define GAME_SAME(name, value) &&name == value
+    return this->type == type GAME_DRAW_INPUTS(GAME_SAME);
+#undef GAME_SAME
 }
 
 const DrawState& GlDevice::StateOfDraw(D3DPRIMITIVETYPE type) {
-    StateInputs inputs = InputsOf(type);
-    if (!memo_ || !(memo_->inputs == inputs)) memo_ = {inputs, StateOf(type)};
+    const DeviceState& s = State();
+    if (!memo_ || !memo_->inputs.Of(s, type)) memo_ = {InputsOf(s, type), StateOf(type), 0};
     return memo_->state;
 }
 
@@ -276,14 +295,18 @@ void GlDevice::Draw(D3DPRIMITIVETYPE type, const VertexRange& vertices) {
     const D3DCOLOR colorMask = s.RenderState(D3DRS_LIGHTING) ? 0xFF000000u : 0xFFFFFFFFu;
     const Coverage coverage{s.RenderState(D3DRS_CULLMODE), s.RenderState(D3DRS_LASTPIXEL) != FALSE,
                             float(width_), float(height_)};
-    context_->Queue(StateOfDraw(type), vertices.count, [&](std::span<GlVertex> out) {
-        for (UINT i = 0; i < vertices.count; ++i) {
-            FvfVertex v = vertices[i];
-            Float4 p = TransformPoint(v.x, v.y, v.z, m);
-            out[i] = {p.x, p.y, p.z, p.w, v.color & colorMask, v.u, v.v};
-        }
-        return Expand(type, coverage, out.data(), vertices.count, indices_);
-    });
+    const DrawState& state = StateOfDraw(type);
+    memo_->batch = context_->Queue(
+        state, vertices.count,
+        [&](std::span<GlVertex> out) {
+            for (UINT i = 0; i < vertices.count; ++i) {
+                FvfVertex v = vertices[i];
+                Float4 p = TransformPoint(v.x, v.y, v.z, m);
+                out[i] = {p.x, p.y, p.z, p.w, v.color & colorMask, v.u, v.v};
+            }
+            return Expand(type, coverage, out.data(), vertices.count, indices_);
+        },
+        memo_->batch);
     if (!batching_) context_->Flush();
 }
 

@@ -48,17 +48,6 @@ private:
     HRESULT MakeTarget(const D3DPRESENT_PARAMETERS& params);
     DrawState TargetState() const;
     DrawState StateOf(D3DPRIMITIVETYPE type) const;
-    // What of the device state a draw's GL state is made from, as it stands.
-    struct StateInputs {
-        IDirect3DBaseTexture9* texture;
-        D3DPRIMITIVETYPE type;
-        DWORD sampler[4];
-        DWORD stage[6];
-        DWORD renderStates[5];
-        RECT scissor;
-        bool operator==(const StateInputs&) const = default;
-    };
-    StateInputs InputsOf(D3DPRIMITIVETYPE type) const;
     // StateOf, built again only when its inputs differ from the last draw's.
     const DrawState& StateOfDraw(D3DPRIMITIVETYPE type);
 
@@ -69,9 +58,21 @@ private:
     bool alpha_ = false; // the back buffer keeps alpha
     bool batching_ = true;
     std::vector<GLuint> indices_; // of the primitives of the draw being queued
+    // The last draw's state, with the device states it was made from.
+    struct StateInputs {
+        D3DPRIMITIVETYPE type;
+        uintptr_t texture;
+        DWORD blend, sourceBlend, destBlend, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1,
+            alphaArg2, magFilter, minFilter, addressU, addressV, factor, scissorTest;
+        RECT scissor;
+        // Whether these are what a draw of that type in that state is made from.
+        bool Of(const DeviceState& s, D3DPRIMITIVETYPE type) const;
+    };
+    static StateInputs InputsOf(const DeviceState& s, D3DPRIMITIVETYPE type);
     struct StateMemo {
         StateInputs inputs;
         DrawState state;
+        uint64_t batch; // the last batch queued in this state, 0 when none
     };
     std::optional<StateMemo> memo_;
 };
