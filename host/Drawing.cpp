@@ -196,20 +196,27 @@ int32_t TMainForm::DrawPicture(lua_State* L) {
         Stacks.GroupStack.assign(1, splash);
         Stacks.CurrentGroup = 0;
     }
-    TFloatRect rect;
-    if (a.HasRect) rect = {a.Rect[0], a.Rect[1], a.Rect[2], a.Rect[3]};
-    const TFloatRect* clip = a.HasRect ? &rect : nullptr;
     const uint8_t alpha = GroupedAlpha(a.Alpha);
     const double angle = a.Angle * 180 / M_PI;
-    if (surface != -1)
-        engine->DrawAt(surface, alpha, a.X, a.Y, angle, a.ScaleX, a.ScaleY, a.Color, a.ColorPower,
-                       a.OutputMode, clip, Stacks.CurrentOffsetX, Stacks.CurrentOffsetY, gx, gy,
-                       a.PivotX, a.PivotY, filter, Stacks.CurrentCenterX, Stacks.CurrentCenterY);
-    else
-        engine->Draw(std::string(name()), alpha, a.X, a.Y, angle, a.ScaleX, a.ScaleY, a.Color,
-                     a.ColorPower, a.OutputMode, clip, Stacks.CurrentOffsetX, Stacks.CurrentOffsetY,
-                     gx, gy, a.PivotX, a.PivotY, filter, Stacks.CurrentCenterX,
-                     Stacks.CurrentCenterY);
+    auto draw = [&](const TFloatRect* clip) {
+        if (surface != -1)
+            engine->DrawAt(surface, alpha, a.X, a.Y, angle, a.ScaleX, a.ScaleY, a.Color,
+                           a.ColorPower, a.OutputMode, clip, Stacks.CurrentOffsetX,
+                           Stacks.CurrentOffsetY, gx, gy, a.PivotX, a.PivotY, filter,
+                           Stacks.CurrentCenterX, Stacks.CurrentCenterY);
+        else
+            engine->Draw(std::string(name()), alpha, a.X, a.Y, angle, a.ScaleX, a.ScaleY, a.Color,
+                         a.ColorPower, a.OutputMode, clip, Stacks.CurrentOffsetX,
+                         Stacks.CurrentOffsetY, gx, gy, a.PivotX, a.PivotY, filter,
+                         Stacks.CurrentCenterX, Stacks.CurrentCenterY);
+    };
+    // The clip's extended precision is made only for a draw that has one.
+    if (a.HasRect) {
+        const TFloatRect rect{a.Rect[0], a.Rect[1], a.Rect[2], a.Rect[3]};
+        draw(&rect);
+    } else {
+        draw(nullptr);
+    }
     if (a.Splash) Stacks.GroupStack.clear();
 
     if (ShowOverlay) {
