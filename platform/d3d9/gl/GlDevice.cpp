@@ -140,7 +140,8 @@ std::array<GLint, 4> ScissorBox(const RECT& r, GLsizei width, GLsizei height) {
 
 } // namespace
 
-// The device states that a draw's GL state is made from, each with the name it is kept by.
+// The device states that a draw's GL state is made from (all that StateOf reads besides the
+// target, which MakeTarget changes), each with the name it is kept by.
 #define GAME_DRAW_INPUTS(X)                                                                        \
     X(texture, reinterpret_cast<uintptr_t>(s.textures[0]))                                         \
     X(blend, s.RenderState(D3DRS_ALPHABLENDENABLE))                                                \
