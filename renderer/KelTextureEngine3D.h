@@ -234,8 +234,6 @@ private:
     // drawn every frame, and the log folds only repeats in a row, not the alternating
     // warnings of several pictures.
     void WarnUntilLoad(const std::string& Text);
-    // The scissor of the top clip entry, when there is one.
-    void SetClipScissor();
     uint64_t lineUses_ = 0;
     uint64_t surfacesStamp_ = NewStamp();
     std::unordered_set<std::string> warned_;

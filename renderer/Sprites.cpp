@@ -78,7 +78,7 @@ void TKelSurfaceEngine3D::DrawSurface(TKelSurface& Surface, int32_t Color, doubl
                                       const TFloatRect* Clip, double, double, double, double,
                                       double PivotX, double PivotY, bool Filter, double, double) {
     IDirect3DDevice9* device = g_pd3dDevice.get();
-    SetClipScissor();
+    Stacks.SetClipScissor(*device);
     if (!Clip || SetVBForSurfaces(Surface, Clip)) {
         // The default pivot is the centre of the picture as drawn.
         bool centre = PivotX == -1 && PivotY == -1;

@@ -46,3 +46,11 @@ D3DXMATRIX TStacks::GroupedWorld(TWorldMatrix m, bool aboutCentre) const {
 bool TStacks::Scales() const {
     return std::any_of(GroupStack.begin(), GroupStack.end(), Scaled);
 }
+
+void TStacks::SetClipScissor(IDirect3DDevice9& Device) const {
+    if (ClipStack.empty()) return;
+    const TDoubleRect& r = ClipStack.back().EffectiveRect;
+    RECT scissor{RoundToInt(r.X1), RoundToInt(r.Y1), RoundToInt(r.X2), RoundToInt(r.Y2)};
+    Device.SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+    Device.SetScissorRect(&scissor);
+}

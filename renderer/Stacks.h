@@ -52,6 +52,9 @@ struct TStacks {
     }
     // Whether an open group scales.
     bool Scales() const;
+    // Makes the effective rectangle of the top clip entry, each edge rounded with halves to
+    // the even neighbour, the device's scissor; with no entry the device is left as it is.
+    void SetClipScissor(IDirect3DDevice9& Device) const;
 
 private:
     D3DXMATRIX GroupedWorld(TWorldMatrix m, bool aboutCentre) const;
