@@ -1,10 +1,12 @@
 #include "core/KelLogEngine.h"
 #include "core/SFunctions.h"
+#include "core/Stamps.h"
 #include "host/Clock.h"
 #include "host/main.h"
 #include "renderer/KelTextureEngine3D.h"
 #include "renderer/Stacks.h"
 #include "script/ScriptArgs.h"
+#include "script/StringMemo.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,9 +25,45 @@ uint8_t GroupedAlpha(uint8_t alpha) {
     return Low8(ToInt32(alpha * Stacks.GroupAlpha));
 }
 
+// The keys of DrawPicture, the most asked first; any other key is skipped with its value.
+enum TPictureKey : int32_t {
+    kSrc,
+    kX,
+    kY,
+    kAngle,
+    kAlpha,
+    kColor,
+    kColorPower,
+    kOutputMode,
+    kScaleX,
+    kScaleY,
+    kTransX,
+    kTransY,
+    kFilter,
+    kSplash,
+    kRect,
+    kOtherKey
+};
+constexpr std::string_view kPictureKeys[] = {
+    "src",    "x",      "y",      "angle",  "alpha",  "color",  "colorpower", "outputmode",
+    "scalex", "scaley", "transx", "transy", "filter", "splash", "rect"};
+
+// The key of the text at a stack index; "dest", "bump" and unknown keys are kOtherKey.
+int32_t PictureKeyAt(lua_State* L, int Index, TStringMemo* Known) {
+    const char* text = lua_tolstring(L, Index, nullptr);
+    if (!text) return kOtherKey;
+    if (Known)
+        if (const int32_t* key = Known->Find(text, 0)) return *key;
+    int32_t key = 0;
+    while (key < kOtherKey && !EqualsAsciiLower(text, kPictureKeys[key])) ++key;
+    if (Known) Known->Store(Index, text, key, 0);
+    return key;
+}
+
 // The arguments of DrawPicture: key and value pairs, "rect" taking four values.
 struct TPictureArgs {
-    std::string Name;
+    const char* Name = nullptr; // the script's string, which stays on the stack
+    int NameIndex = 0;
     double X = 0, Y = 0;
     uint8_t Alpha = 255;
     int32_t Color = 16777215;
@@ -34,50 +72,42 @@ struct TPictureArgs {
     double ScaleX = 1, ScaleY = 1;
     double PivotX = -1, PivotY = -1;
     bool Filter = false, Splash = false;
-    std::optional<TFloatRect> Rect;
+    bool HasRect = false;
+    double Rect[4]; // read only with HasRect
 };
 
-TPictureArgs ReadPictureArgs(lua_State* L) {
+TPictureArgs ReadPictureArgs(lua_State* L, TStringMemo* Keys) {
     TPictureArgs a;
-    int count = lua_gettop(L);
+    const int count = lua_gettop(L);
+    auto number = [&](int v) { return v <= count ? lua_tonumber(L, v) : 0.0; };
+    auto integer = [&](int v) { return ToInt32(number(v)); };
+    auto boolean = [&](int v) { return v <= count && lua_toboolean(L, v) != 0; };
     for (int p = 1; p <= count; p += 2) {
-        std::string_view key = ArgText(L, p); // without a copy per key
-        auto is = [&](std::string_view lower) { return EqualsAsciiLower(key, lower); };
-        int v = p + 1;
-        if (is("src"))
-            a.Name = ArgString(L, v);
-        else if (is("x"))
-            a.X = ArgNumber(L, v);
-        else if (is("y"))
-            a.Y = ArgNumber(L, v);
-        else if (is("alpha"))
-            a.Alpha = Low8(ArgInt(L, v));
-        else if (is("color"))
-            a.Color = ArgInt(L, v);
-        else if (is("colorpower"))
-            a.ColorPower = Low8(ArgInt(L, v));
-        else if (is("outputmode"))
-            a.OutputMode = Low8(ArgInt(L, v));
-        else if (is("angle"))
-            a.Angle = ArgNumber(L, v);
-        else if (is("scalex"))
-            a.ScaleX = ArgNumber(L, v);
-        else if (is("scaley"))
-            a.ScaleY = ArgNumber(L, v);
-        else if (is("transx"))
-            a.PivotX = ArgNumber(L, v);
-        else if (is("transy"))
-            a.PivotY = ArgNumber(L, v);
-        else if (is("filter"))
-            a.Filter = ArgBool(L, v);
-        else if (is("splash"))
-            a.Splash = ArgBool(L, v);
-        else if (is("rect")) {
-            a.Rect = TFloatRect{ArgNumber(L, v), ArgNumber(L, v + 1), ArgNumber(L, v + 2),
-                                ArgNumber(L, v + 3)};
+        const int v = p + 1;
+        switch (PictureKeyAt(L, p, Keys)) {
+        case kSrc:
+            a.Name = v <= count ? lua_tolstring(L, v, nullptr) : nullptr;
+            a.NameIndex = v;
+            break;
+        case kX: a.X = number(v); break;
+        case kY: a.Y = number(v); break;
+        case kAngle: a.Angle = number(v); break;
+        case kAlpha: a.Alpha = Low8(integer(v)); break;
+        case kColor: a.Color = integer(v); break;
+        case kColorPower: a.ColorPower = Low8(integer(v)); break;
+        case kOutputMode: a.OutputMode = Low8(integer(v)); break;
+        case kScaleX: a.ScaleX = number(v); break;
+        case kScaleY: a.ScaleY = number(v); break;
+        case kTransX: a.PivotX = number(v); break;
+        case kTransY: a.PivotY = number(v); break;
+        case kFilter: a.Filter = boolean(v); break;
+        case kSplash: a.Splash = boolean(v); break;
+        case kRect:
+            a.HasRect = true;
+            for (int k = 0; k < 4; ++k) a.Rect[k] = number(v + k);
             p += 3; // "rect" takes five positions
+            break;
         }
-        // "dest", "bump" and unknown keys are skipped with their value.
     }
     return a;
 }
@@ -90,25 +120,56 @@ uint32_t ColorOfFractions(double r, double g, double b, double a) {
 
 } // namespace
 
+std::string_view TMainForm::DrawnName(std::string_view Picture) const {
+    // Without duplicates the renderer's lookup of the name is the only one.
+    if (!AnyCopiedSurface()) return Picture;
+    int32_t e = IndexOfSurface(std::string(Picture));
+    if (e == -1 || TexSurfaces[size_t(e)].SourceIndex == -1) return Picture;
+    return TexSurfaces[size_t(TexSurfaces[size_t(e)].SourceIndex)].Name;
+}
+
+uint64_t TMainForm::NamesStamp() {
+    TNamesState now{SurfaceEngine->SurfacesStamp(), TableStamp, TexSurfaces.size(),
+                    NamesState.Stamp};
+    if (now.Surfaces != NamesState.Surfaces || now.Table != NamesState.Table ||
+        now.Pictures != NamesState.Pictures) {
+        now.Stamp = NewStamp();
+        NamesState = now;
+    }
+    return NamesState.Stamp;
+}
+
+int32_t TMainForm::SurfaceToDraw(lua_State* L, int Index, const char* Text) {
+    TStringMemo* known = PictureNames && PictureNames->State() == L ? PictureNames.get() : nullptr;
+    const uint64_t stamp = known ? NamesStamp() : 0;
+    if (known)
+        if (const int32_t* surface = known->Find(Text, stamp)) return *surface;
+    int32_t surface = SurfaceEngine->FindSurface(std::string(DrawnName(Text)));
+    // A missing surface warns at every draw: only those found are remembered.
+    if (known && surface != -1) known->Store(Index, Text, surface, stamp);
+    return surface;
+}
+
 int32_t TMainForm::DrawPicture(lua_State* L) {
     if (FirstPictureTime == 0) {
         FirstPictureTime = GameTickCount();
         LogEngine->AddHint("ShowTitleTime start");
     }
-    TPictureArgs a = ReadPictureArgs(L);
+    TPictureArgs a =
+        ReadPictureArgs(L, PictureKeys && PictureKeys->State() == L ? PictureKeys.get() : nullptr);
     TKelSurfaceEngine3D* engine = SurfaceEngine.get();
-    if (a.Alpha == 0 || a.Name.empty() || !engine) return 0;
+    if (a.Alpha == 0 || !a.Name || !*a.Name || !engine) return 0;
 
     if (a.ColorPower == 255) a.ColorPower = 254;
-    // A duplicate draws the picture it copies; without duplicates the renderer's lookup of
-    // the name is the only one.
-    if (int32_t e = AnyCopiedSurface() ? IndexOfSurface(a.Name) : -1;
-        e != -1 && TexSurfaces[size_t(e)].SourceIndex != -1)
-        a.Name = TexSurfaces[size_t(TexSurfaces[size_t(e)].SourceIndex)].Name;
+    const int32_t surface = SurfaceToDraw(L, a.NameIndex, a.Name);
+    // The name of what is drawn, for the splash picture's texture and a missing surface.
+    auto name = [&]() -> std::string_view {
+        return surface != -1 ? engine->Surfaces[size_t(surface)].Name : DrawnName(a.Name);
+    };
 
     double gx = Stacks.CurrentScaleX, gy = Stacks.CurrentScaleY;
     if (a.Splash) {
-        const TTexture* t = engine->TextureAt(engine->FindTexture(a.Name));
+        const TTexture* t = engine->TextureAt(engine->FindTexture(std::string(name())));
         // A texture without a size (not loaded) gives no splash scale: no division by 0. The
         // draw still closes the groups, and the renderer reports the texture.
         if (t && t->Width > 0 && t->Height > 0) {
@@ -135,15 +196,31 @@ int32_t TMainForm::DrawPicture(lua_State* L) {
         Stacks.GroupStack.assign(1, splash);
         Stacks.CurrentGroup = 0;
     }
-    const TFloatRect* clip = a.Rect ? &*a.Rect : nullptr;
-    engine->Draw(a.Name, GroupedAlpha(a.Alpha), a.X, a.Y, a.Angle * 180 / M_PI, a.ScaleX, a.ScaleY,
-                 a.Color, a.ColorPower, a.OutputMode, clip, Stacks.CurrentOffsetX,
-                 Stacks.CurrentOffsetY, gx, gy, a.PivotX, a.PivotY, filter, Stacks.CurrentCenterX,
-                 Stacks.CurrentCenterY);
+    const uint8_t alpha = GroupedAlpha(a.Alpha);
+    const double angle = a.Angle * 180 / M_PI;
+    auto draw = [&](const TFloatRect* clip) {
+        if (surface != -1)
+            engine->DrawAt(surface, alpha, a.X, a.Y, angle, a.ScaleX, a.ScaleY, a.Color,
+                           a.ColorPower, a.OutputMode, clip, Stacks.CurrentOffsetX,
+                           Stacks.CurrentOffsetY, gx, gy, a.PivotX, a.PivotY, filter,
+                           Stacks.CurrentCenterX, Stacks.CurrentCenterY);
+        else
+            engine->Draw(std::string(name()), alpha, a.X, a.Y, angle, a.ScaleX, a.ScaleY, a.Color,
+                         a.ColorPower, a.OutputMode, clip, Stacks.CurrentOffsetX,
+                         Stacks.CurrentOffsetY, gx, gy, a.PivotX, a.PivotY, filter,
+                         Stacks.CurrentCenterX, Stacks.CurrentCenterY);
+    };
+    // The clip's extended precision is made only for a draw that has one.
+    if (a.HasRect) {
+        const TFloatRect rect{a.Rect[0], a.Rect[1], a.Rect[2], a.Rect[3]};
+        draw(&rect);
+    } else {
+        draw(nullptr);
+    }
     if (a.Splash) Stacks.GroupStack.clear();
 
     if (ShowOverlay) {
-        if (const TKelSurface* s = engine->SurfaceAt(engine->FindSurface(a.Name))) {
+        if (const TKelSurface* s = engine->SurfaceAt(surface)) {
             int32_t t = s->TextureIndex;
             if (std::find(DrawnTextures.begin(), DrawnTextures.end(), t) == DrawnTextures.end())
                 DrawnTextures.push_back(t);

@@ -2,6 +2,7 @@
 
 #include "core/KelLogEngine.h"
 #include "core/SFunctions.h"
+#include "core/Stamps.h"
 #include "host/main.h"
 #include "script/ScriptArgs.h"
 
@@ -125,6 +126,7 @@ void TMainForm::ParseTextureTable(const std::vector<std::string>& Lines) {
     SurfaceIndex.clear();
     IndexedSurfaces = 0;
     CopiedIndexed = false;
+    TableStamp = NewStamp();
     size_t start = 0;
     while (start < Lines.size() && Lines[start] != kSectionStart) ++start;
     // The line right after the start line is never looked at.

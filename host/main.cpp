@@ -13,6 +13,7 @@
 #include "renderer/KelTextureEngine3D.h"
 #include "renderer/Stacks.h"
 #include "script/MyLua.h"
+#include "script/StringMemo.h"
 
 #include <algorithm>
 #include <strings.h>
@@ -46,8 +47,10 @@ bool EndsWithLua(const std::string& name) {
 TMainForm::TMainForm() = default;
 TMainForm::~TMainForm() {
     // Workers still under way stop before the script engine their replies would reach goes,
-    // whatever the order of the members.
+    // whatever the order of the members; what holds strings of its state goes before it.
     OnlineRequests.reset();
+    PictureKeys.reset();
+    PictureNames.reset();
     ScriptEngine.reset();
 }
 
@@ -91,7 +94,11 @@ void TMainForm::CreateResources_Testing() {
 
     std::string previous = fsys::CurrentDirectory();
     fsys::SetCurrentDirectory(ProgramDir);
+    PictureKeys.reset();
+    PictureNames.reset();
     ScriptEngine = std::make_unique<TMyLua>(false);
+    PictureKeys = std::make_unique<TStringMemo>(ScriptEngine->L, 32);
+    PictureNames = std::make_unique<TStringMemo>(ScriptEngine->L, 256);
     fsys::SetCurrentDirectory(previous);
     ScriptEngine->AutoRegisterFunctions(this);
 

@@ -18,6 +18,7 @@
 
 class TKelSurfaceEngine3D;
 class TMyLua;
+class TStringMemo;
 struct TPictureItem;
 
 using TShiftState = uint8_t; // the frame always passes the empty set
@@ -256,6 +257,22 @@ private:
     mutable size_t IndexedSurfaces = 0;
     mutable bool CopiedIndexed = false; // whether an entry indexed so far copies another
     void IndexNewSurfaces() const;
+    uint64_t TableStamp = 0; // new at every parse of the picture table
+    // DrawPicture's keys, and its names with the surfaces they draw, found again by their
+    // strings in the script engine's state; made and gone with the engine.
+    std::unique_ptr<TStringMemo> PictureKeys, PictureNames;
+    // What the surface of a name depends on, and the stamp of that state.
+    struct TNamesState {
+        uint64_t Surfaces = 0, Table = 0;
+        size_t Pictures = 0;
+        uint64_t Stamp = 0;
+    } NamesState;
+    uint64_t NamesStamp();
+    // The name DrawPicture draws for a picture: a copy draws the picture it copies.
+    std::string_view DrawnName(std::string_view Picture) const;
+    // The renderer's surface that DrawPicture draws for the name at the stack index, whose
+    // bytes are at Text; -1 when there is none.
+    int32_t SurfaceToDraw(lua_State* L, int Index, const char* Text);
     void DrawBackdrop();
     void DrawOverlay();
     void SendFrameEvent();

@@ -4,6 +4,7 @@
 
 #include "core/KelHash.h"
 #include "core/SFunctions.h"
+#include "core/Stamps.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/state/RefCounted.h"
 #include "platform/d3dx/D3DX9.h"
@@ -33,15 +34,18 @@ struct TFloatRect {
     long double Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
+struct TKelSurface;
+
 // What a quad is made of: equal sources give equal vertices.
 struct TQuadSource {
-    bool Clipped = false;
-    TFloatRect Clip;
+    std::optional<TFloatRect> Clip;
     TRect Src;
     int32_t TextureWidth = 1, TextureHeight = 1; // 1 without a texture object
     bool Rotated = false, GroupScaled = false;
     uint8_t Alpha = 0, ColorR = 0, ColorG = 0, ColorB = 0, ColorPower = 0;
-    bool operator==(const TQuadSource&) const;
+    // Whether this is the source of a surface's quad with that clip on a texture of that size.
+    bool Of(const TKelSurface& Surface, const TFloatRect* clip, int32_t TextureWidth,
+            int32_t TextureHeight) const;
 };
 
 // A named sprite: a rectangle of one texture with its own colour, alpha and quad.
@@ -143,6 +147,9 @@ public:
                                  const TRect& SrcRect, bool LoadNow, bool Rotated, D3DFORMAT Format,
                                  bool FreeStream);
     int32_t FindSurface(const std::string& Name) const;
+    // Changes whenever FindSurface may answer otherwise: a surface made or deleted, a new
+    // renderer object. Callers that remember its answers keep it with them.
+    uint64_t SurfacesStamp() const { return surfacesStamp_; }
     int32_t FindTexture(const std::string& Name) const;
     void GetSurfaceSize(const std::string& Name, TPoint& Size) const;
     void DeleteSurface(const std::string& Name);
@@ -165,13 +172,22 @@ public:
 
     // The quad of a surface.
     bool SetVBForSurfaces(TKelSurface& Surface, const TFloatRect* Clip);
+    // Writes the quad of a surface on a texture of that size into its buffer.
+    bool WriteQuad(TKelSurface& Surface, const TFloatRect* Clip, int32_t TextureWidth,
+                   int32_t TextureHeight);
 
-    // Sprites.
+    // Sprites. DrawAt draws the surface at an index that FindSurface gave, as Draw does
+    // after its lookup.
     void Draw(const std::string& SurfaceName, uint8_t Alpha, double X, double Y, double Angle,
               double ScaleX, double ScaleY, int32_t Color, uint8_t ColorPower, uint8_t OutputMode,
               const TFloatRect* Clip, double GroupX, double GroupY, double GroupScaleX,
               double GroupScaleY, double PivotX, double PivotY, bool Filter, double GroupPivotX,
               double GroupPivotY);
+    void DrawAt(int32_t Index, uint8_t Alpha, double X, double Y, double Angle, double ScaleX,
+                double ScaleY, int32_t Color, uint8_t ColorPower, uint8_t OutputMode,
+                const TFloatRect* Clip, double GroupX, double GroupY, double GroupScaleX,
+                double GroupScaleY, double PivotX, double PivotY, bool Filter, double GroupPivotX,
+                double GroupPivotY);
     void DrawSurface(TKelSurface& Surface, int32_t Color, double X, double Y, double Angle,
                      double ScaleX, double ScaleY, uint8_t ColorPower, uint8_t OutputMode,
                      const TFloatRect* Clip, double GroupX, double GroupY, double GroupScaleX,
@@ -218,9 +234,8 @@ private:
     // drawn every frame, and the log folds only repeats in a row, not the alternating
     // warnings of several pictures.
     void WarnUntilLoad(const std::string& Text);
-    // The scissor of the top clip entry, when there is one.
-    void SetClipScissor();
     uint64_t lineUses_ = 0;
+    uint64_t surfacesStamp_ = NewStamp();
     std::unordered_set<std::string> warned_;
     std::unordered_set<std::string> warnedUntilLoad_;
 };

@@ -27,21 +27,13 @@ std::string LineKey(uint8_t alpha, int32_t color, double x1, double y1, double x
 
 } // namespace
 
-void TKelSurfaceEngine3D::SetClipScissor() {
-    if (Stacks.ClipStack.empty()) return;
-    const TDoubleRect& r = Stacks.ClipStack.back().EffectiveRect;
-    RECT scissor{RoundToInt(r.X1), RoundToInt(r.Y1), RoundToInt(r.X2), RoundToInt(r.Y2)};
-    g_pd3dDevice->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
-    g_pd3dDevice->SetScissorRect(&scissor);
-}
-
 void TKelSurfaceEngine3D::DrawLine(uint8_t Alpha, int32_t Color, double X1, double Y1, double X2,
                                    double Y2, bool Filled) {
     if (!g_pd3dDevice) {
         WarnOnce("DrawLine", "TKelSurfaceEngine3D.DrawLine without a device");
         return;
     }
-    SetClipScissor();
+    Stacks.SetClipScissor(*g_pd3dDevice.get());
     int32_t index = FindLine(Alpha, Color, X1, Y1, X2, Y2, Filled);
     if (index == -1) {
         CreateLine(Alpha, Color, X1, Y1, X2, Y2, Filled);

@@ -41,15 +41,18 @@ TVertex Vertex(long double x, long double y, uint32_t color, long double u, long
 
 } // namespace
 
-bool TQuadSource::operator==(const TQuadSource& o) const {
+bool TQuadSource::Of(const TKelSurface& s, const TFloatRect* clip, int32_t Width,
+                     int32_t Height) const {
+    if (Clip.has_value() != (clip != nullptr)) return false;
     // The clip's edges only reach the vertices added to whole numbers: a zero's sign is lost.
-    return Clipped == o.Clipped && Clip.Left == o.Clip.Left && Clip.Top == o.Clip.Top &&
-           Clip.Right == o.Clip.Right && Clip.Bottom == o.Clip.Bottom && Src.Left == o.Src.Left &&
-           Src.Top == o.Src.Top && Src.Right == o.Src.Right && Src.Bottom == o.Src.Bottom &&
-           TextureWidth == o.TextureWidth && TextureHeight == o.TextureHeight &&
-           Rotated == o.Rotated && GroupScaled == o.GroupScaled && Alpha == o.Alpha &&
-           ColorR == o.ColorR && ColorG == o.ColorG && ColorB == o.ColorB &&
-           ColorPower == o.ColorPower;
+    if (clip && (Clip->Left != clip->Left || Clip->Top != clip->Top || Clip->Right != clip->Right ||
+                 Clip->Bottom != clip->Bottom))
+        return false;
+    return Src.Left == s.SrcRect.Left && Src.Top == s.SrcRect.Top && Src.Right == s.SrcRect.Right &&
+           Src.Bottom == s.SrcRect.Bottom && TextureWidth == Width && TextureHeight == Height &&
+           Rotated == s.Rotated && GroupScaled == (s.GroupScaleX != 1 || s.GroupScaleY != 1) &&
+           Alpha == s.Alpha && ColorR == s.ColorR && ColorG == s.ColorG && ColorB == s.ColorB &&
+           ColorPower == s.ColorPower;
 }
 
 bool TKelSurfaceEngine3D::SetVBForSurfaces(TKelSurface& Surface, const TFloatRect* Clip) {
@@ -60,25 +63,22 @@ bool TKelSurfaceEngine3D::SetVBForSurfaces(TKelSurface& Surface, const TFloatRec
     }
     // The divisors are the texture's level-0 size; without a texture object they are 1, and
     // the record keeps the size it had.
-    TQuadSource source;
-    if (TTexture* texture = TextureOf(Surface);
-        texture && LevelSize(*texture, texture->Width, texture->Height)) {
-        source.TextureWidth = texture->Width;
-        source.TextureHeight = texture->Height;
+    int32_t width = 1, height = 1;
+    if (TTexture* texture = TextureOf(Surface)) {
+        int32_t w = 0, h = 0;
+        if (LevelSize(*texture, w, h)) {
+            texture->Width = width = w;
+            texture->Height = height = h;
+        }
     }
-    source.Clipped = Clip != nullptr;
-    if (Clip) source.Clip = *Clip;
-    source.Src = Surface.SrcRect;
-    source.Rotated = Surface.Rotated;
-    source.GroupScaled = Surface.GroupScaleX != 1 || Surface.GroupScaleY != 1;
-    source.Alpha = Surface.Alpha;
-    source.ColorR = Surface.ColorR;
-    source.ColorG = Surface.ColorG;
-    source.ColorB = Surface.ColorB;
-    source.ColorPower = Surface.ColorPower;
-    if (Surface.Filled == source) return true; // the buffer holds this quad already
+    // Every draw asks; mostly the buffer holds this quad already.
+    if (Surface.Filled && Surface.Filled->Of(Surface, Clip, width, height)) return true;
     Surface.Filled.reset();
+    return WriteQuad(Surface, Clip, width, height);
+}
 
+bool TKelSurfaceEngine3D::WriteQuad(TKelSurface& Surface, const TFloatRect* Clip,
+                                    int32_t TextureWidth, int32_t TextureHeight) {
     void* data = nullptr;
     if (FAILED(Surface.VB->Lock(0, 0, &data, 0)) || !data) {
         LogEngine->AddError("TKelSurfaceEngine3D.SetVBForSurfaces FAILED Surface.VB.Lock" +
@@ -86,7 +86,7 @@ bool TKelSurfaceEngine3D::SetVBForSurfaces(TKelSurface& Surface, const TFloatRec
         return false;
     }
 
-    long double tw = source.TextureWidth, th = source.TextureHeight;
+    const long double tw = TextureWidth, th = TextureHeight;
     const TRect& src = Surface.SrcRect;
     long double l = src.Left, t = src.Top, r = src.Right, b = src.Bottom;
     if (Clip && !Surface.Rotated) {
@@ -123,6 +123,19 @@ bool TKelSurfaceEngine3D::SetVBForSurfaces(TKelSurface& Surface, const TFloatRec
     bool unlocked = SUCCEEDED(Surface.VB->Unlock());
     if (!unlocked) LogEngine->AddError("Surface.VB.Unlock " + Surface.Name);
     Surface.VBReady = true;
-    if (unlocked) Surface.Filled = source;
+    if (unlocked) {
+        TQuadSource& filled = Surface.Filled.emplace();
+        if (Clip) filled.Clip = *Clip;
+        filled.Src = Surface.SrcRect;
+        filled.TextureWidth = TextureWidth;
+        filled.TextureHeight = TextureHeight;
+        filled.Rotated = Surface.Rotated;
+        filled.GroupScaled = Surface.GroupScaleX != 1 || Surface.GroupScaleY != 1;
+        filled.Alpha = Surface.Alpha;
+        filled.ColorR = Surface.ColorR;
+        filled.ColorG = Surface.ColorG;
+        filled.ColorB = Surface.ColorB;
+        filled.ColorPower = Surface.ColorPower;
+    }
     return unlocked;
 }

@@ -30,6 +30,17 @@ void TKelSurfaceEngine3D::Draw(const std::string& SurfaceName, uint8_t Alpha, do
                       ",...) - Src Surface does not exists!");
         return;
     }
+    DrawAt(i, Alpha, X, Y, Angle, ScaleX, ScaleY, Color, ColorPower, OutputMode, Clip, GroupX,
+           GroupY, GroupScaleX, GroupScaleY, PivotX, PivotY, Filter, GroupPivotX, GroupPivotY);
+}
+
+void TKelSurfaceEngine3D::DrawAt(int32_t i, uint8_t Alpha, double X, double Y, double Angle,
+                                 double ScaleX, double ScaleY, int32_t Color, uint8_t ColorPower,
+                                 uint8_t OutputMode, const TFloatRect* Clip, double GroupX,
+                                 double GroupY, double GroupScaleX, double GroupScaleY,
+                                 double PivotX, double PivotY, bool Filter, double GroupPivotX,
+                                 double GroupPivotY) {
+    const std::string& SurfaceName = Surfaces[size_t(i)].Name;
     if (!g_pd3dDevice) {
         WarnOnce("Draw " + SurfaceName,
                  "TKelSurfaceEngine3D.Draw(" + SurfaceName + ",...) - no device");
@@ -67,7 +78,7 @@ void TKelSurfaceEngine3D::DrawSurface(TKelSurface& Surface, int32_t Color, doubl
                                       const TFloatRect* Clip, double, double, double, double,
                                       double PivotX, double PivotY, bool Filter, double, double) {
     IDirect3DDevice9* device = g_pd3dDevice.get();
-    SetClipScissor();
+    Stacks.SetClipScissor(*device);
     if (!Clip || SetVBForSurfaces(Surface, Clip)) {
         // The default pivot is the centre of the picture as drawn.
         bool centre = PivotX == -1 && PivotY == -1;
@@ -134,7 +145,7 @@ void TKelSurfaceEngine3D::DrawSurface(TKelSurface& Surface, int32_t Color, doubl
     }
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    D3DXMATRIX identity = Identity();
+    static const D3DXMATRIX identity = Identity();
     device->SetTransform(D3DTS_WORLD, &identity);
     device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
 }

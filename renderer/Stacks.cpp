@@ -32,7 +32,7 @@ void TStacks::MakeCurrent(size_t index) {
     CurrentCenterY = g.CenterY;
 }
 
-D3DXMATRIX TStacks::World(TWorldMatrix m, bool aboutCentre) const {
+D3DXMATRIX TStacks::GroupedWorld(TWorldMatrix m, bool aboutCentre) const {
     for (auto g = GroupStack.rbegin(); g != GroupStack.rend(); ++g) {
         bool centred = aboutCentre && (g->CenterX != -1 || g->CenterY != -1);
         if (centred) m.Translate(-g->CenterX, -g->CenterY);
@@ -45,4 +45,12 @@ D3DXMATRIX TStacks::World(TWorldMatrix m, bool aboutCentre) const {
 
 bool TStacks::Scales() const {
     return std::any_of(GroupStack.begin(), GroupStack.end(), Scaled);
+}
+
+void TStacks::SetClipScissor(IDirect3DDevice9& Device) const {
+    if (ClipStack.empty()) return;
+    const TDoubleRect& r = ClipStack.back().EffectiveRect;
+    RECT scissor{RoundToInt(r.X1), RoundToInt(r.Y1), RoundToInt(r.X2), RoundToInt(r.Y2)};
+    Device.SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+    Device.SetScissorRect(&scissor);
 }

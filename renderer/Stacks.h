@@ -47,9 +47,17 @@ struct TStacks {
     void MakeCurrent(size_t index);
     // m followed by the open groups, innermost first, each scaling when its scale is not 1
     // and then offsetting; aboutCentre scales a group with a centre about that centre.
-    D3DXMATRIX World(TWorldMatrix m, bool aboutCentre) const;
+    D3DXMATRIX World(const TWorldMatrix& m, bool aboutCentre) const {
+        return GroupStack.empty() ? m.Matrix() : GroupedWorld(m, aboutCentre);
+    }
     // Whether an open group scales.
     bool Scales() const;
+    // Makes the effective rectangle of the top clip entry, each edge rounded with halves to
+    // the even neighbour, the device's scissor; with no entry the device is left as it is.
+    void SetClipScissor(IDirect3DDevice9& Device) const;
+
+private:
+    D3DXMATRIX GroupedWorld(TWorldMatrix m, bool aboutCentre) const;
 };
 
 extern TStacks Stacks;

@@ -125,6 +125,7 @@ void TKelSurfaceEngine3D::CreateSufaceFromTexture(const std::string& SurfaceName
     Surfaces.push_back(std::move(surface));
     SurfaceHash.SetValue(SurfaceName, int32_t(Surfaces.size()) - 1);
     warnedUntilLoad_.clear();
+    surfacesStamp_ = NewStamp();
     if (loaded) SetVBForSurfaces(Surfaces.back(), nullptr);
 }
 
@@ -231,6 +232,7 @@ void TKelSurfaceEngine3D::DeleteSurfaces(const std::vector<std::string>& Names) 
         Surfaces.pop_back();
         SurfaceHash.Remove(name);
         if (size_t(i) < Surfaces.size()) SurfaceHash.SetValue(Surfaces[size_t(i)].Name, i);
+        surfacesStamp_ = NewStamp();
 
         if (texture && --users[size_t(t)] == 0) {
             texture->Texture = {};

@@ -79,7 +79,7 @@ void TKelSurfaceEngine3D::DrawTriangle(uint8_t Alpha1, int32_t Color1, double X1
         return;
     }
     IDirect3DDevice9* device = g_pd3dDevice.get();
-    SetClipScissor();
+    Stacks.SetClipScissor(*g_pd3dDevice.get());
     CreateTriangle(Alpha1, Color1, X1, Y1, X2, Y2, X3, Y3, Filled, Alpha2, Alpha3, Color2, Color3,
                    SurfaceName, U1, V1, U2, V2, U3, V3);
     bool textured = !SurfaceName.empty();

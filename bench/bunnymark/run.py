@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """One scene, N pictures of one 32 by 32 texture at random positions and angles drawn every
-frame, by the host and by LOVE 11.4, headless with vsync off. Prints, per N, the medians of
-interleaved runs: milliseconds per frame of each, their ratio, and each one's main-thread CPU
-milliseconds per frame.
+frame, by the host and by LOVE 11.4, headless with vsync off, both flat out (LOVE's per-frame
+sleep is turned off). Two renderers: Mesa's software renderer, where rasterising dominates, and
+Mesa's no-op driver (GALLIUM_NOOP=1: every GL call is taken, nothing is drawn), which shows the
+CPU cost that a fast GPU leaves. Prints, per renderer and N, the medians of interleaved runs:
+milliseconds per frame of each, their ratio, each one's main-thread CPU milliseconds per frame,
+and the milliseconds from the start of the process to its first frame shown.
 
 Both are timed by one rule, by frame_timer.c preloaded into each: every frame is drawn to the end
 (glFinish) before it is shown, as on a window, where showing a frame waits until it is drawn.
 Headless, the swap alone waits for nothing, and the frames counted would not all be drawn.
 
 Usage: bench/bunnymark/run.py [game program (default build/game)] [--runs R] [--counts N,N,..]
+                              [--renderers software,noop]
 """
 import argparse
 import os
@@ -16,6 +20,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -67,6 +72,7 @@ function G_EndGame() end
 """
 
 LOVE_MAIN = """%(scene)s
+love.timer.sleep = function() end -- flat out, as the host runs
 local image
 function love.load()
   image = love.graphics.newImage("bunny.png")
@@ -94,13 +100,20 @@ def build_timer(work):
     return library
 
 
-def run(command, folder, timer):
-    """(ms per frame, main-thread CPU ms per frame), or None when the run failed."""
+# The environment of each renderer.
+RENDERERS = {"software": {}, "noop": {"GALLIUM_NOOP": "1"}}
+
+
+def run(command, folder, timer, renderer):
+    """(ms per frame, main-thread CPU ms per frame, ms to the first frame), or None when the
+    run failed."""
     out = folder / "result.txt"
     out.unlink(missing_ok=True)
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
                GAME_PACED_PRESENT="0", LD_PRELOAD=str(timer), FRAME_TIMER_OUT=str(out),
-               FRAME_TIMER_WARMUP=str(WARMUP_FRAMES), FRAME_TIMER_MS=str(MEASURE_MS))
+               FRAME_TIMER_WARMUP=str(WARMUP_FRAMES), FRAME_TIMER_MS=str(MEASURE_MS),
+               FRAME_TIMER_LAUNCH_NS=str(time.clock_gettime_ns(time.CLOCK_MONOTONIC)),
+               **RENDERERS[renderer])
     try:
         subprocess.run(command, cwd=folder, env=env, timeout=600, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
@@ -137,7 +150,9 @@ def main():
     parser.add_argument("game", nargs="?", default=str(ROOT / "build" / "game"))
     parser.add_argument("--runs", type=int, default=RUNS)
     parser.add_argument("--counts", default=",".join(map(str, COUNTS)))
+    parser.add_argument("--renderers", default=",".join(RENDERERS))
     args = parser.parse_args()
+    renderers = args.renderers.split(",")
     game = Path(args.game).resolve()
     counts = [int(n) for n in args.counts.split(",")]
     if not shutil.which("love"):
@@ -146,21 +161,26 @@ def main():
         work = Path(temp)
         timer = build_timer(work)
         scenes = {n: (host_scene(game, n, work), love_scene(n, work)) for n in counts}
-        results = {(n, side): [] for n in counts for side in (0, 1)}
+        results = {(r, n, side): [] for r in renderers for n in counts for side in (0, 1)}
         # Interleaved, so that a change in the machine's load falls on both alike.
         for _ in range(args.runs):
-            for n in counts:
-                for side in (0, 1):
-                    results[(n, side)].append(run(*scenes[n][side], timer))
+            for r in renderers:
+                for n in counts:
+                    for side in (0, 1):
+                        results[(r, n, side)].append(run(*scenes[n][side], timer, r))
     show = lambda v: "%.2f" % v if v is not None else "failed"
-    print("%8s %10s %10s %7s %13s %13s" % ("N", "host ms", "LOVE ms", "ratio", "host CPU ms",
-                                            "LOVE CPU ms"))
-    for n in counts:
-        (host, host_cpu), (love, love_cpu) = (
-            [median(r[i] for r in results[(n, side)] if r) for i in (0, 1)] for side in (0, 1))
-        ratio = "%.2f" % (host / love) if host and love else "-"
-        print("%8d %10s %10s %7s %13s %13s" % (n, show(host), show(love), ratio, show(host_cpu),
-                                                show(love_cpu)))
+    print("%9s %8s %9s %9s %6s %9s %9s %9s %9s" % (
+        "renderer", "N", "host ms", "LOVE ms", "ratio", "host CPU", "LOVE CPU", "host 1st",
+        "LOVE 1st"))
+    for r in renderers:
+        for n in counts:
+            (host, host_cpu, host_first), (love, love_cpu, love_first) = (
+                [median(x[i] for x in results[(r, n, side)] if x) for i in (0, 1, 2)]
+                for side in (0, 1))
+            ratio = "%.2f" % (host / love) if host and love else "-"
+            print("%9s %8d %9s %9s %6s %9s %9s %9s %9s" % (
+                r, n, show(host), show(love), ratio, show(host_cpu), show(love_cpu),
+                show(host_first), show(love_first)))
 
 
 if __name__ == "__main__":

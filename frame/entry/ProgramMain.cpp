@@ -46,7 +46,9 @@ void OpenIfPresent(TMainForm* host, const std::string& file) {
 int ProgramMain(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     auto* game = new CD3DGame();
-    TMainForm* host = game->m_MainForm;
+    // The host lives until the process ends, after the frame object that made it: held here,
+    // where the leak checker of the sanitizer build sees it held.
+    static TMainForm* const host = game->m_MainForm;
     host->ProgramDir = ProgramFolder();
 
     TCommandLine line = ReadCommandLine(arguments);

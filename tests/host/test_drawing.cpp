@@ -189,6 +189,37 @@ TEST_F(Drawing, DuplicatesDrawThePictureTheyCopy) {
               lines.end());
 }
 
+// A name drawn a moment ago is found again by its string: what it finds follows every change
+// of the surfaces and of the picture table in between.
+TEST_F(Drawing, ANameDrawnAgainDrawsTheSurfaceItNamesNow) {
+    Surface("other", "pic.png", {0, 0, 10, 10});
+    auto streamOf = [&](const std::string& name) -> const void* {
+        std::vector<Snapshot> draws = DrawsOf("DrawPicture('src', '" + name + "')");
+        return draws.size() == 1 ? draws[0].state.stream : nullptr;
+    };
+    ASSERT_EQ(streamOf("pic"), SurfaceNamed("pic").VB.get());
+    ASSERT_EQ(streamOf("other"), SurfaceNamed("other").VB.get());
+
+    // The last surface takes the place of a deleted one.
+    Engine().DeleteSurface("pic");
+    EXPECT_EQ(streamOf("other"), SurfaceNamed("other").VB.get());
+    EXPECT_EQ(streamOf("pic"), nullptr);
+    Surface("pic", "pic.png", {0, 0, 100, 50});
+    EXPECT_EQ(streamOf("pic"), SurfaceNamed("pic").VB.get());
+
+    // A table entry that copies another makes the name draw the copied picture.
+    Run("DublicateSurface('other', 'pic')");
+    EXPECT_EQ(streamOf("other"), SurfaceNamed("pic").VB.get());
+
+    // A new renderer has surfaces of its own.
+    Run("SetSystemResolution(640, 480, 640, 480)");
+    device = static_cast<RecordingDevice*>(Engine().g_pd3dDevice.get());
+    device->BeginScene();
+    Surface("pic", "pic.png", {0, 0, 100, 50});
+    EXPECT_EQ(streamOf("pic"), SurfaceNamed("pic").VB.get());
+    EXPECT_EQ(streamOf("other"), SurfaceNamed("pic").VB.get());
+}
+
 TEST_F(Drawing, SplashPicturesFillTheScreenAndCloseEveryGroup) {
     Write("Splash/splash.png",
           images.Make("splash.png", 256, 192, d3dxtest::ImageFolder::kPngWithAlpha, OpaqueWhite));

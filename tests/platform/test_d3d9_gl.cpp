@@ -675,11 +675,20 @@ TEST_F(GlDeviceTest, StateSetBetweenBatchedDrawsReachesEachDraw) {
              device_->SetScissorRect(on ? &none : &all);
          },
          kRed, kBlack},
+        {"blending",
+         [&](bool on) {
+             stage(D3DTA_TFACTOR);
+             device_->SetRenderState(D3DRS_ALPHABLENDENABLE, on);
+             device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+             device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+         },
+         kRed, kBlack},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         device_->SetRenderState(D3DRS_TEXTUREFACTOR, kRed);
         device_->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
         device_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
         Fill(kBlack);
         device_->BeginScene();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <typeinfo>
 
 namespace d3d9::gl {
@@ -82,10 +83,15 @@ void ReachLastPixel(const GlVertex& from, GlVertex& to, const Coverage& coverage
     to.y += dy * reach * 2 / coverage.height * to.w;
 }
 
-// The primitives of a draw as indices into its vertices. Strips and fans become lists, so
-// that draws of any kind can share one GL draw.
-void Expand(D3DPRIMITIVETYPE type, const Coverage& coverage, GlVertex* vertices, size_t n,
-            std::vector<GLuint>& out) {
+// The primitives of a draw as indices into its vertices, in `out` unless they are a quad's.
+// Strips and fans become lists, so that draws of any kind can share one GL draw.
+std::span<const GLuint> Expand(D3DPRIMITIVETYPE type, const Coverage& coverage, GlVertex* vertices,
+                               size_t n, std::vector<GLuint>& out) {
+    // A picture's strip of two triangles: both stay, or each is handled below.
+    if (type == D3DPT_TRIANGLESTRIP && n == 4 &&
+        !Culled(vertices[0], vertices[1], vertices[2], coverage.cull) &&
+        !Culled(vertices[2], vertices[1], vertices[3], coverage.cull))
+        return kQuad;
     out.clear();
     auto triangle = [&](size_t a, size_t b, size_t c) {
         if (!Culled(vertices[a], vertices[b], vertices[c], coverage.cull))
@@ -121,6 +127,7 @@ void Expand(D3DPRIMITIVETYPE type, const Coverage& coverage, GlVertex* vertices,
         for (size_t i = 1; i + 1 < n; ++i) triangle(0, i, i + 1);
         break;
     }
+    return out;
 }
 
 // GL's scissor box of a Direct3D rectangle: limited to the back buffer, Y from the bottom.
@@ -132,6 +139,48 @@ std::array<GLint, 4> ScissorBox(const RECT& r, GLsizei width, GLsizei height) {
 }
 
 } // namespace
+
+// The device states that a draw's GL state is made from (all that StateOf reads besides the
+// target, which MakeTarget changes), each with the name it is kept by.
+#define GAME_DRAW_INPUTS(X)                                                                        \
+    X(texture, reinterpret_cast<uintptr_t>(s.textures[0]))                                         \
+    X(blend, s.RenderState(D3DRS_ALPHABLENDENABLE))                                                \
+    X(sourceBlend, s.RenderState(D3DRS_SRCBLEND))                                                  \
+    X(destBlend, s.RenderState(D3DRS_DESTBLEND))                                                   \
+    X(colorOp, s.StageState(0, D3DTSS_COLOROP))                                                    \
+    X(colorArg1, s.StageState(0, D3DTSS_COLORARG1))                                                \
+    X(colorArg2, s.StageState(0, D3DTSS_COLORARG2))                                                \
+    X(alphaOp, s.StageState(0, D3DTSS_ALPHAOP))                                                    \
+    X(alphaArg1, s.StageState(0, D3DTSS_ALPHAARG1))                                                \
+    X(alphaArg2, s.StageState(0, D3DTSS_ALPHAARG2))                                                \
+    X(magFilter, s.SamplerState(0, D3DSAMP_MAGFILTER))                                             \
+    X(minFilter, s.SamplerState(0, D3DSAMP_MINFILTER))                                             \
+    X(addressU, s.SamplerState(0, D3DSAMP_ADDRESSU))                                               \
+    X(addressV, s.SamplerState(0, D3DSAMP_ADDRESSV))                                               \
+    X(factor, s.RenderState(D3DRS_TEXTUREFACTOR))                                                  \
+    X(scissorTest, s.RenderState(D3DRS_SCISSORTESTENABLE))                                         \
+    X(scissor, s.scissor)
+
+GlDevice::StateInputs GlDevice::InputsOf(const DeviceState& s, D3DPRIMITIVETYPE type) {
+    StateInputs inputs;
+    inputs.type = type;
+#define GAME_TAKE(name, value) inputs.name = value;
+    GAME_DRAW_INPUTS(GAME_TAKE)
+#undef GAME_TAKE
+    return inputs;
+}
+
+bool GlDevice::StateInputs::Of(const DeviceState& s, D3DPRIMITIVETYPE type) const {
+#define GAME_SAME(name, value) &&name == value
+    return this->type == type GAME_DRAW_INPUTS(GAME_SAME);
+#undef GAME_SAME
+}
+
+const DrawState& GlDevice::StateOfDraw(D3DPRIMITIVETYPE type) {
+    const DeviceState& s = State();
+    if (!memo_ || !memo_->inputs.Of(s, type)) memo_ = {InputsOf(s, type), StateOf(type), 0};
+    return memo_->state;
+}
 
 GlDevice::GlDevice(HWND window, std::shared_ptr<GlContext> context, D3DFORMAT desktopFormat,
                    const D3DPRESENT_PARAMETERS& params)
@@ -175,6 +224,7 @@ HRESULT GlDevice::MakeTarget(const D3DPRESENT_PARAMETERS& params) {
         gl.GenFramebuffers(1, &framebuffer_);
         gl.GenRenderbuffers(1, &colorBuffer_);
     }
+    memo_.reset(); // of the old target
     width_ = GLsizei(params.BackBufferWidth);
     height_ = GLsizei(params.BackBufferHeight);
     alpha_ = params.BackBufferFormat == D3DFMT_A8R8G8B8;
@@ -239,26 +289,26 @@ DrawState GlDevice::StateOf(D3DPRIMITIVETYPE type) const {
     return state;
 }
 
-void GlDevice::Queued(size_t count, const GLuint* indices, size_t indexCount) {
-    context_->Queued(count, indices, indexCount);
-    if (!batching_) context_->Flush();
-}
-
 void GlDevice::Draw(D3DPRIMITIVETYPE type, const VertexRange& vertices) {
     const DeviceState& s = State();
     const D3DMATRIX m = WorldViewProjection(s);
     // With lighting on and no lights, a vertex keeps only its alpha.
     const D3DCOLOR colorMask = s.RenderState(D3DRS_LIGHTING) ? 0xFF000000u : 0xFFFFFFFFu;
-    GlVertex* out = context_->Queue(StateOf(type), vertices.count);
-    for (UINT i = 0; i < vertices.count; ++i) {
-        FvfVertex v = vertices[i];
-        Float4 p = TransformPoint(v.x, v.y, v.z, m);
-        out[i] = {p.x, p.y, p.z, p.w, v.color & colorMask, v.u, v.v};
-    }
-    Coverage coverage{s.RenderState(D3DRS_CULLMODE), s.RenderState(D3DRS_LASTPIXEL) != FALSE,
-                      float(width_), float(height_)};
-    Expand(type, coverage, out, vertices.count, indices_);
-    Queued(vertices.count, indices_.data(), indices_.size());
+    const Coverage coverage{s.RenderState(D3DRS_CULLMODE), s.RenderState(D3DRS_LASTPIXEL) != FALSE,
+                            float(width_), float(height_)};
+    const DrawState& state = StateOfDraw(type);
+    memo_->batch = context_->Queue(
+        state, vertices.count,
+        [&](std::span<GlVertex> out) {
+            for (UINT i = 0; i < vertices.count; ++i) {
+                FvfVertex v = vertices[i];
+                Float4 p = TransformPoint(v.x, v.y, v.z, m);
+                out[i] = {p.x, p.y, p.z, p.w, v.color & colorMask, v.u, v.v};
+            }
+            return Expand(type, coverage, out.data(), vertices.count, indices_);
+        },
+        memo_->batch);
+    if (!batching_) context_->Flush();
 }
 
 void GlDevice::DrawText(std::string_view, D3DCOLOR color, const GlyphQuad* quads, UINT count) {
@@ -276,13 +326,15 @@ void GlDevice::DrawText(std::string_view, D3DCOLOR color, const GlyphQuad* quads
             return GlVertex{x * sx - 1, y * sy + 1, 0, 1, color, u, v};
         };
         state.texture = q.page;
-        GlVertex* out = context_->Queue(state, 4);
-        out[0] = corner(q.left, q.top, q.u0, q.v0);
-        out[1] = corner(q.right, q.top, q.u1, q.v0);
-        out[2] = corner(q.left, q.bottom, q.u0, q.v1);
-        out[3] = corner(q.right, q.bottom, q.u1, q.v1);
         static constexpr GLuint kIndices[] = {0, 1, 2, 1, 3, 2};
-        Queued(4, kIndices, std::size(kIndices));
+        context_->Queue(state, 4, [&](std::span<GlVertex> out) {
+            out[0] = corner(q.left, q.top, q.u0, q.v0);
+            out[1] = corner(q.right, q.top, q.u1, q.v0);
+            out[2] = corner(q.left, q.bottom, q.u0, q.v1);
+            out[3] = corner(q.right, q.bottom, q.u1, q.v1);
+            return std::span<const GLuint>(kIndices);
+        });
+        if (!batching_) context_->Flush();
     }
 }
 

@@ -7,7 +7,9 @@
 #include "platform/d3d9/gl/GlContext.h"
 #include "platform/d3d9/state/DeviceBase.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace d3d9::gl {
@@ -46,8 +48,8 @@ private:
     HRESULT MakeTarget(const D3DPRESENT_PARAMETERS& params);
     DrawState TargetState() const;
     DrawState StateOf(D3DPRIMITIVETYPE type) const;
-    // Queues the primitives of the `count` vertices just written to the context's queue.
-    void Queued(size_t count, const GLuint* indices, size_t indexCount);
+    // StateOf, built again only when its inputs differ from the last draw's.
+    const DrawState& StateOfDraw(D3DPRIMITIVETYPE type);
 
     std::shared_ptr<GlContext> context_;
     GLuint framebuffer_ = 0, colorBuffer_ = 0;
@@ -56,6 +58,23 @@ private:
     bool alpha_ = false; // the back buffer keeps alpha
     bool batching_ = true;
     std::vector<GLuint> indices_; // of the primitives of the draw being queued
+    // The last draw's state, with the device states it was made from.
+    struct StateInputs {
+        D3DPRIMITIVETYPE type;
+        uintptr_t texture;
+        DWORD blend, sourceBlend, destBlend, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1,
+            alphaArg2, magFilter, minFilter, addressU, addressV, factor, scissorTest;
+        RECT scissor;
+        // Whether these are what a draw of that type in that state is made from.
+        bool Of(const DeviceState& s, D3DPRIMITIVETYPE type) const;
+    };
+    static StateInputs InputsOf(const DeviceState& s, D3DPRIMITIVETYPE type);
+    struct StateMemo {
+        StateInputs inputs;
+        DrawState state;
+        uint64_t batch; // the last batch queued in this state, 0 when none
+    };
+    std::optional<StateMemo> memo_;
 };
 
 } // namespace d3d9::gl

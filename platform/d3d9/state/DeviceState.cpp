@@ -1,6 +1,7 @@
 #include "platform/d3d9/state/DeviceState.h"
 
-#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace d3d9 {
@@ -13,18 +14,27 @@ bool ReadsTexture(const StageOp& stage) {
            (stage.arg2 == D3DTA_TEXTURE && stage.op != D3DTOP_SELECTARG1);
 }
 
-bool IsIdentity(const D3DMATRIX& m) {
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            if (m.m[i][j] != (i == j ? 1.0f : 0.0f)) return false;
-    return true;
+// A row of a matrix, or a point, as four floats that SIMD units work on at once. Every
+// operation on it gives the same floats as the same operation on each of its elements.
+using Row = float __attribute__((vector_size(16)));
+
+Row RowOf(const float (&row)[4]) {
+    Row r;
+    std::memcpy(&r, row, sizeof r);
+    return r;
 }
 
+// Bit for bit: a view whose zeros have a sign takes the full product.
+bool IsIdentity(const D3DMATRIX& m) {
+    static const D3DMATRIX identity = IdentityMatrix();
+    return std::memcmp(&m, &identity, sizeof m) == 0;
+}
+
+// A finite value times 0 is 0, any other NaN, and NaN stays NaN in a sum.
 bool IsFinite(const D3DMATRIX& m) {
-    for (const auto& row : m.m)
-        for (float value : row)
-            if (!std::isfinite(value)) return false;
-    return true;
+    const Row sum =
+        RowOf(m.m[0]) * 0.0f + RowOf(m.m[1]) * 0.0f + RowOf(m.m[2]) * 0.0f + RowOf(m.m[3]) * 0.0f;
+    return sum[0] + sum[1] + sum[2] + sum[3] == 0;
 }
 
 StageOp Untextured(const StageOp& stage) {
@@ -40,19 +50,18 @@ D3DMATRIX IdentityMatrix() {
 }
 
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+    const Row b0 = RowOf(b.m[0]), b1 = RowOf(b.m[1]), b2 = RowOf(b.m[2]), b3 = RowOf(b.m[3]);
     D3DMATRIX r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
-                        a.m[i][3] * b.m[3][j];
+    for (int i = 0; i < 4; ++i) {
+        const Row row = a.m[i][0] * b0 + a.m[i][1] * b1 + a.m[i][2] * b2 + a.m[i][3] * b3;
+        std::memcpy(r.m[i], &row, sizeof row);
+    }
     return r;
 }
 
 Float4 TransformPoint(float x, float y, float z, const D3DMATRIX& m) {
-    return {x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0],
-            x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1],
-            x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2],
-            x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3]};
+    const Row p = x * RowOf(m.m[0]) + y * RowOf(m.m[1]) + z * RowOf(m.m[2]) + RowOf(m.m[3]);
+    return {p[0], p[1], p[2], p[3]};
 }
 
 D3DMATRIX WorldViewProjection(const DeviceState& state) {
