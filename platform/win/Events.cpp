@@ -126,10 +126,9 @@ void TranslateWindowEvent(WindowObject* w, const SDL_WindowEvent& e) {
         Push({h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(e.data1, e.data2)});
         break;
     case SDL_WINDOWEVENT_MOVED: {
-        int width = w->outer.right - w->outer.left, height = w->outer.bottom - w->outer.top;
         POINT offset = ClientOffset(w->style);
-        int left = e.data1 - offset.x, top = e.data2 - offset.y;
-        w->outer = {left, top, left + width, top + height};
+        w->outer = win::RectAt(e.data1 - offset.x, e.data2 - offset.y, win::Width(w->outer),
+                               win::Height(w->outer));
         Push({h, WM_MOVE, 0, MAKELPARAM(e.data1, e.data2)});
         break;
     }

@@ -35,6 +35,18 @@ bool EnsureVideo();
 // SDL's video drivers that show no window (offscreen, dummy); false for none.
 bool WindowlessDriver(const char* name);
 
+// A rectangle holds 32-bit values; its sums and differences are worked out in 64 bits and kept
+// as 32-bit values, so that sizes at the limits wrap as 32-bit values do and nothing overflows.
+inline int32_t Width(const RECT& r) {
+    return int32_t(int64_t(r.right) - r.left);
+}
+inline int32_t Height(const RECT& r) {
+    return int32_t(int64_t(r.bottom) - r.top);
+}
+inline RECT RectAt(int32_t x, int32_t y, int32_t width, int32_t height) {
+    return {x, y, int32_t(int64_t(x) + width), int32_t(int64_t(y) + height)};
+}
+
 inline bool Captioned(uint32_t style) {
     return (style & WS_CAPTION) != 0;
 }

@@ -88,6 +88,25 @@ TEST(Frames, HeadlessFramesArePacedLikeWindowedOnes) {
     EXPECT_LE(frames, 75) << "frames in one second";
 }
 
+// A windowed width at the 32-bit limit, then a switch into the window and back: the sizes
+// wrap where 32-bit values do, and nothing on the way overflows (the sanitizer build ends
+// the program on an overflow).
+TEST(Frames, AWindowedWidthAtTheLimitSwitchesBothWays) {
+    ProgramFolder folder;
+    folder.Write("data/AllLua.lua", kEvents + R"(
+function A_Init()
+  SetSystemResolution(800, 600, 2147483647, 100)
+  AppChangeWindowMode()
+  AppChangeWindowMode()
+  io.open("switched.txt", "w"):close()
+end
+)");
+    RunResult run =
+        RunGame(folder, {.closeWhenFile = "Log.txt", .closeWhenText = "m_bReady:= True"});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_TRUE(folder.Exists("switched.txt"));
+}
+
 TEST(Frames, NoResolutionMeansNoDeviceAndNoFrames) {
     ProgramFolder folder;
     folder.Write("data/AllLua.lua", kEvents +

@@ -426,6 +426,26 @@ TEST_F(FrameStep, WindowPlacementByMode) {
         // No back-buffer size yet: the top-left corner at the screen centre.
         {true, 320, 240, 0, 0, 0, {sw / 2, sh / 2, sw / 2 + 326, sh / 2 + 272}},
         {false, 320, 240, 320, 240, 40, {0, 0, sw, sh}},
+        // A windowed width at the 32-bit limit: the frame's allowance wraps as 32-bit values
+        // do, and nothing on the way overflows.
+        {true,
+         INT32_MAX,
+         100,
+         INT32_MAX,
+         100,
+         40,
+         {(sw - INT32_MAX) / 2, (sh - 100) / 2,
+          int32_t(int64_t(sw - INT32_MAX) / 2 + INT32_MAX + 6), (sh - 100) / 2 + 132}},
+        // And at the lower limit, where centring subtracts it from the screen size.
+        {true,
+         INT32_MIN,
+         INT32_MIN,
+         INT32_MIN,
+         INT32_MIN,
+         40,
+         {int32_t((int64_t(sw) - INT32_MIN) / 2), int32_t((int64_t(sh) - INT32_MIN) / 2),
+          int32_t((int64_t(sw) - INT32_MIN) / 2 + INT32_MIN + 6),
+          int32_t((int64_t(sh) - INT32_MIN) / 2 + INT32_MIN + 32)}},
     };
     for (const Case& c : cases) {
         game->m_bWindowed = c.windowed;
