@@ -49,8 +49,14 @@ void ApplyStyleAndPlace(WindowObject* w, int x, int y, int width, int height, bo
         SDL_SetWindowSize(w->sdl, cw, ch);
     }
     if (moved) {
+        // SDL moves a window less the window manager's frame as it last saw it, which lags a
+        // change of style: leaving a frame behind, it would shift the frameless window by the
+        // old frame. Adding back what it takes off puts the client where it is placed; a
+        // window manager puts its own frame around a captioned one.
         POINT offset = ClientOffset(w->style);
-        SDL_SetWindowPosition(w->sdl, x + offset.x, y + offset.y);
+        int top = 0, left = 0;
+        SDL_GetWindowBordersSize(w->sdl, &top, &left, nullptr, nullptr);
+        SDL_SetWindowPosition(w->sdl, x + offset.x + left, y + offset.y + top);
     }
 }
 
