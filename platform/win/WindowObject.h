@@ -18,6 +18,9 @@ struct WindowObject {
     RECT outer;
     bool destroyed = false;
     bool minimized = false;
+    // The modifiers of the last key press: the text it types follows them, since by the time
+    // the text is read the keys may have been released.
+    uint16_t keyMods = 0;
 };
 
 namespace win {
