@@ -131,6 +131,7 @@ HWND CreateWindow(const std::string& className, const std::string& title, uint32
     if (w->sdl) w->gl = SDL_GL_CreateContext(w->sdl);
     if (!w->sdl) w->sdl = SDL_CreateWindow(utf8.c_str(), sx, sy, cw, ch, flags);
     if (!w->sdl) return nullptr;
+    win::KeepNewAreasBlack(w->sdl);
 
     int px, py;
     SDL_GetWindowPosition(w->sdl, &px, &py);

@@ -64,6 +64,11 @@ inline POINT ClientOffset(uint32_t style) {
 void Push(const MSG& msg, bool front = false);
 void RegisterWakeEvent();
 
+// A window that grows (into full screen) shows its new area before the next present draws
+// it; SDL leaves the background unset on X, so that area shows what was on the screen before,
+// a white flash under a window manager. Black, the area looks like the frame to come.
+void KeepNewAreasBlack(SDL_Window* window);
+
 // Every class of this layer has the standard arrow as its class cursor; it is shown when
 // video starts and whenever a cursor request over the client area goes unanswered.
 void ShowClassCursor();

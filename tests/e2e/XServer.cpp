@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <csignal>
@@ -171,6 +172,18 @@ bool WindowBecomes(::Display* display, const Box& expected, Box* seen) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+int WhitePixels(::Display* display) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, kScreenWidth,
+                              kScreenHeight, AllPlanes, ZPixmap);
+    if (!image) return 0;
+    int white = 0;
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+            if ((XGetPixel(image, x, y) & 0xFFFFFF) == 0xFFFFFF) ++white;
+    XDestroyImage(image);
+    return white;
 }
 
 bool Xdotool(const std::string& display, const std::string& arguments) {

@@ -53,6 +53,9 @@ Box ProgramWindow(::Display* display, const std::string& title = "");
 // Waits, a bounded time, until the window has the box.
 bool WindowBecomes(::Display* display, const Box& expected, Box* seen);
 
+// How many pixels of the screen are pure white.
+int WhitePixels(::Display* display);
+
 // Runs xdotool on the display with the arguments; true when it succeeds.
 bool Xdotool(const std::string& display, const std::string& arguments);
 bool Click(const std::string& display, int x, int y);

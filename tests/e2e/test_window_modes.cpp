@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -93,6 +94,51 @@ TEST_P(WindowModes, SwitchesPlaceTheWindowAndClicksLandWhereSeen) {
     game.join();
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     EXPECT_EQ(folder.Read("clicks.txt"), expectedClicks);
+}
+
+// Alt+Enter switches; the game draws nothing but its black backdrop.
+const std::string kAltEnterSwitches = kQuietEvents + R"(
+function A_Init() SetSystemResolution(640, 480, 640, 480) end
+function A_WOptions_OK_MouseUp_fromCode() AppChangeWindowMode() end
+)";
+
+// Growing into full screen, the window's new area stays black until the game draws it: no
+// grab of the screen in the moments after Alt+Enter shows a white area (a window manager's
+// frame, with its white title text, has some hundreds of white pixels).
+TEST(WindowModes, FullScreenAfterASwitchShowsNoWhiteFrame) {
+    HeadlessX x;
+    if (!x.display()) GTEST_SKIP() << "Xvfb cannot start, so the window modes go untested";
+    if (!Installed("xdotool")) GTEST_SKIP() << "xdotool is missing (scripts/setup installs it)";
+    if (!Installed("openbox")) GTEST_SKIP() << "openbox is missing (scripts/setup installs it)";
+    ASSERT_TRUE(x.StartWindowManager()) << "openbox does not start";
+    ProgramFolder folder;
+    folder.Write("data/AllLua.lua", kAltEnterSwitches);
+    RunResult run;
+    std::thread game([&] {
+        run = RunGame(folder, {.arguments = {"-w"},
+                               .environment = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + x.name()},
+                               .closeWhenFile = "close.txt",
+                               .closeWhenText = "close",
+                               .timeoutMs = 60000});
+    });
+    const Box window{(kScreenWidth - 640) / 2 + 3 + x.frameLeft(),
+                     (kScreenHeight - 480) / 2 + 29 + x.frameTop(), 640, 480};
+    const Box fullScreen{0, 0, kScreenWidth, kScreenHeight};
+    for (int round = 0; round < 3; ++round) {
+        Box seen;
+        ASSERT_TRUE(WindowBecomes(x.display(), window, &seen)) << seen;
+        ASSERT_TRUE(Xdotool(x.name(), "key alt+Return"));
+        int most = 0;
+        for (auto start = std::chrono::steady_clock::now();
+             std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500);)
+            most = std::max(most, WhitePixels(x.display()));
+        EXPECT_LT(most, 5000) << "round " << round;
+        ASSERT_TRUE(WindowBecomes(x.display(), fullScreen, &seen)) << seen;
+        ASSERT_TRUE(Xdotool(x.name(), "key alt+Return"));
+    }
+    folder.Write("close.txt", "close");
+    game.join();
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, WindowModes,
