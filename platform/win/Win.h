@@ -210,9 +210,12 @@ int ScreenPixelsPerInch();
 bool GetWorkArea(RECT* rect);    // the primary screen less the taskbar
 bool GetTaskbarRect(RECT* rect); // the band of the primary screen outside the work area
 
-// Message boxes. With the environment variable GAME_MESSAGEBOX_ANSWERS set (a comma list of
-// "ok", "cancel", "retry"; the last one repeats) boxes are answered from it; then, and when no
-// box can be shown, the caption and text go to standard error.
+// Message boxes, with the text and caption in UTF-8 (MessageBoxUtf8) or in the system code
+// page. The box's buttons choose by their underlined letter ("&Retry"), Return and Escape too.
+// With the environment variable GAME_MESSAGEBOX_ANSWERS set (a comma list of "ok", "cancel",
+// "retry"; the last one repeats) boxes are answered from it; then, and when no box can be
+// shown, the caption and text go to standard error.
+int MessageBoxUtf8(HWND window, const std::string& text, const std::string& caption, UINT type);
 int MessageBox(HWND window, const std::string& text, const std::string& caption, UINT type);
 
 // The clipboard's text in the system code page; empty when it holds none.

@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 struct WindowObject {
@@ -68,6 +69,11 @@ void RegisterWakeEvent();
 // it; SDL leaves the background unset on X, so that area shows what was on the screen before,
 // a white flash under a window manager. Black, the area looks like the frame to come.
 void KeepNewAreasBlack(SDL_Window* window);
+
+// Shows a modal box with the UTF-8 text and caption and the buttons of the type over the owner
+// (or none) and waits for the answer; 0 when no box can be shown.
+int ShowBoxWindow(WindowObject* owner, const std::string& text, const std::string& caption,
+                  UINT type);
 
 // Every class of this layer has the standard arrow as its class cursor; it is shown when
 // video starts and whenever a cursor request over the client area goes unanswered.

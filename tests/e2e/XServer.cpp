@@ -49,11 +49,12 @@ std::string Title(::Display* display, ::Window window) {
     return Property(display, window, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False));
 }
 
-// The first viewable window of a program with the title, searched below `window`.
+// The first viewable window of a program with the title, searched below `window`. A titled
+// window is taken by its title alone: boxes from a process of their own may not name one.
 bool Find(::Display* display, ::Window window, const std::string& title, ::Window* found) {
     XWindowAttributes a;
     if (XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable &&
-        OfAProgram(display, window) && Title(display, window) == title) {
+        (!title.empty() || OfAProgram(display, window)) && Title(display, window) == title) {
         *found = window;
         return true;
     }
