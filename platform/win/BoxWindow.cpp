@@ -230,6 +230,7 @@ int BoxWindow::Run(WindowObject* owner) {
     if (owner && owner->sdl) SDL_SetWindowModalFor(window_, owner->sdl);
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
+    SDL_SetWindowInputFocus(window_);
     uint32_t box = SDL_GetWindowID(window_);
     for (;;) {
         SDL_Event e;

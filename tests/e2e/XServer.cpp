@@ -167,6 +167,13 @@ Box ProgramWindow(::Display* display, const std::string& title) {
     return box;
 }
 
+bool HasFocus(::Display* display, const std::string& title) {
+    ::Window window, focus;
+    int revert;
+    return Find(display, DefaultRootWindow(display), title, &window) &&
+           XGetInputFocus(display, &focus, &revert) && focus == window;
+}
+
 bool WindowBecomes(::Display* display, const Box& expected, Box* seen) {
     for (int i = 0; i < 250; ++i) {
         if ((*seen = ProgramWindow(display)) == expected) return true;

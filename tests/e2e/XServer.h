@@ -50,6 +50,9 @@ std::ostream& operator<<(std::ostream& out, const Box& b);
 // `title` ("" for the game's own, untitled window); empty when there is none.
 Box ProgramWindow(::Display* display, const std::string& title = "");
 
+// Whether the program's window titled `title` has the keyboard's focus.
+bool HasFocus(::Display* display, const std::string& title);
+
 // Waits, a bounded time, until the window has the box.
 bool WindowBecomes(::Display* display, const Box& expected, Box* seen);
 

@@ -55,6 +55,14 @@ protected:
         Box seen;
         ASSERT_TRUE(WindowBecomes(x.display(), window, &seen)) << seen;
     }
+    // Waits, a bounded time, until the error box is there with the keyboard's focus.
+    bool BoxOpens() {
+        for (int i = 0; i < 500; ++i) {
+            if (HasFocus(x.display(), "Error")) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
     // Waits, a bounded time, until the file is there and holds this much.
     bool Reaches(const std::string& file, size_t size) {
         for (int i = 0; i < 250; ++i) {
@@ -123,10 +131,7 @@ end
 // go on after it, and the keys reach the game again.
 TEST_P(OnX, TheErrorBoxRetriesWithRAndPausesNothing) {
     Start(kErrorBox);
-    Box box;
-    for (int i = 0; i < 250 && (box = ProgramWindow(x.display(), "Error")).width == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_GT(box.width, 0) << "no box";
+    ASSERT_TRUE(BoxOpens());
     ASSERT_TRUE(Xdotool(x.name(), "key r"));
     EXPECT_TRUE(Reaches("retried.txt", 0));
     EXPECT_TRUE(Reaches("after.txt", 2)) << "frames after the box: " << folder.Read("after.txt");
@@ -139,10 +144,7 @@ TEST_P(OnX, TheErrorBoxRetriesWithRAndPausesNothing) {
 // Escape chooses Cancel, which quits.
 TEST_P(OnX, TheErrorBoxCancelsWithEscape) {
     Start(kErrorBox);
-    Box box;
-    for (int i = 0; i < 250 && (box = ProgramWindow(x.display(), "Error")).width == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_GT(box.width, 0) << "no box";
+    ASSERT_TRUE(BoxOpens());
     ASSERT_TRUE(Xdotool(x.name(), "key Escape"));
     game.join();
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
