@@ -56,7 +56,7 @@ LRESULT WndProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam) {
 
 CD3DApplication::CD3DApplication() : CD3DApplication(new TMainForm()) {}
 
-CD3DApplication::CD3DApplication(TMainForm* MainForm) {
+CD3DApplication::CD3DApplication(TMainForm* MainForm) : m_bWindowed(MainForm->FullScreenMode) {
     g_pD3DApp = this;
     Link(MainForm);
 }
@@ -264,19 +264,15 @@ void CD3DApplication::PlaceWindow() {
 }
 
 void CD3DApplication::ToggleWindowMode() {
-    // The device is re-created while the window still has its old style and place.
+    // The device is re-created while the window still has its old style and place. The host's
+    // change of mode is m_bWindowed's too.
     m_MainForm->ChangeWindowMode();
-    m_bWindowed = !m_bWindowed;
     AdjustWindowForChange();
     PlaceWindow();
 }
 
 HWND CD3DApplication::Window() const {
     return m_hWnd;
-}
-
-void CD3DApplication::SetWindowed(bool Windowed) {
-    m_bWindowed = Windowed;
 }
 
 RECT CD3DApplication::WindowBounds() const {
