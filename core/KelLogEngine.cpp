@@ -170,13 +170,12 @@ std::string TLogFile::RepeatLine() const {
     return FormatTemplate(LinePrefix + LastMessage.Text);
 }
 
-bool TLogFile::Append(const std::string& Text) const {
-    FILE* f = fsys::OpenRegularFile(FullName(), "ab");
-    if (!f) return false;
-    bool ok = std::fwrite(Text.data(), 1, Text.size(), f) == Text.size();
-    ok = std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), f) == kLineEnd.size() && ok;
-    ok = std::fflush(f) == 0 && ok;
-    return std::fclose(f) == 0 && ok;
+void TLogFile::Append(const std::string& Text) {
+    lastWriteFailed_ = !fsys::UseRegularFile(FullName(), "ab", [&](FILE* f) {
+        bool ok = std::fwrite(Text.data(), 1, Text.size(), f) == Text.size();
+        ok = std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), f) == kLineEnd.size() && ok;
+        return std::fflush(f) == 0 && ok;
+    });
 }
 
 void TLogFile::Open() {
@@ -184,7 +183,7 @@ void TLogFile::Open() {
     if (Opened && exists) return;
     Opened = true;
     if (RecreateOnOpen || !exists) {
-        if (FILE* f = fsys::OpenRegularFile(FullName(), "wb")) std::fclose(f);
+        fsys::UseRegularFile(FullName(), "wb", [](FILE*) { return true; });
     }
     Append(FormatTemplate(HeaderTemplate));
 }
@@ -413,8 +412,12 @@ void HaltAfterError(const std::string& Error) {
     std::string line = Error;
     for (char& c : line)
         if (c == '\r' || c == '\n') c = ' ';
-    std::string log = LogEngine && LogEngine->MainLog ? LogEngine->MainLog->FullName() : "";
-    std::fprintf(stderr, "game: %s (see %s)\n", line.c_str(), log.c_str());
+    const TLogFile* log = LogEngine ? LogEngine->MainLog : nullptr;
+    std::string name = log ? log->FullName() : "";
+    // A log that lost the error would send the reader to nothing.
+    std::string where =
+        log && log->LastWriteFailed() ? "the log " + name + " could not be written" : "see " + name;
+    std::fprintf(stderr, "game: %s (%s)\n", line.c_str(), where.c_str());
     Halt(0);
 }
 

@@ -71,10 +71,14 @@ public:
     static std::string GetTokenField(const std::string& Token, int Index);
 
     std::string FullName() const { return LogFolder + FileName; }
+    // Whether the last text written to the file was lost.
+    bool LastWriteFailed() const { return lastWriteFailed_; }
 
 private:
-    bool Append(const std::string& Text) const; // opens for appending, writes, closes
+    void Append(const std::string& Text); // opens for appending, writes, closes
     std::string RepeatLine() const;
+
+    bool lastWriteFailed_ = false;
 };
 
 class TKelLogEngine {
@@ -108,6 +112,6 @@ public:
 extern TKelLogEngine* LogEngine;
 
 // Ends the process with exit code 0 after a start-up or script error, or a missing bundle,
-// that the main log already holds; standard error gets one line naming it and the log, for
-// whoever started the program.
+// that the main log already holds; standard error gets one line naming it and the log (or
+// saying that the log could not be written), for whoever started the program.
 [[noreturn]] void HaltAfterError(const std::string& Error);

@@ -109,7 +109,8 @@ int32_t TMainForm::DrawPicture(lua_State* L) {
     double gx = Stacks.CurrentScaleX, gy = Stacks.CurrentScaleY;
     if (a.Splash) {
         const TTexture* t = engine->TextureAt(engine->FindTexture(a.Name));
-        // A texture without a size (not loaded) gives no splash scale: no division by 0.
+        // A texture without a size (not loaded) gives no splash scale: no division by 0. The
+        // draw still closes the groups, and the renderer reports the texture.
         if (t && t->Width > 0 && t->Height > 0) {
             double tw = t->Width, th = t->Height;
             if (!engine->FullScreen) {
@@ -122,8 +123,6 @@ int32_t TMainForm::DrawPicture(lua_State* L) {
                 gx = engine->GameWidth / tw;
                 gy = engine->GameHeight / th;
             }
-        } else if (t) {
-            return 0; // a splash picture whose texture did not load is not drawn
         }
     }
     bool filter = a.Filter || a.ScaleX != 1 || a.ScaleY != 1 || a.Angle != 0;

@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -32,6 +35,17 @@ std::string TextureFileName(const std::string& texture, const std::string& pictu
 
 int32_t Percent(size_t i, size_t count) {
     return int32_t(std::nearbyint(i * 100.0 / count));
+}
+
+// For each entry, whether a later entry of the same name is loaded.
+std::vector<bool> LoadedLater(const std::vector<tTexSurface>& Table) {
+    std::vector<bool> later(Table.size());
+    std::unordered_set<std::string_view> loaded;
+    for (size_t i = Table.size(); i-- > 0;) {
+        later[i] = loaded.count(Table[i].Name) > 0;
+        if (Table[i].Loaded) loaded.insert(Table[i].Name);
+    }
+    return later;
 }
 
 std::string SplashPattern(const TKelSurfaceEngine3D& engine) {
@@ -97,19 +111,19 @@ int32_t TMainForm::LoadTextures(lua_State* L) {
 }
 
 int32_t TMainForm::ReLoadTextures(lua_State* L) {
-    std::vector<std::string> items = TextureItems(ArgString(L, 1));
+    // Each listing of a texture file removes once more.
+    std::unordered_map<std::string, size_t> listings;
+    for (const std::string& item : TextureItems(ArgString(L, 1))) ++listings[item];
+    std::vector<bool> laterLoaded = LoadedLater(TexSurfaces);
+    std::vector<std::string> removed;
     for (size_t i = 0; i < TexSurfaces.size(); ++i) {
-        for (const std::string& item : items) {
-            tTexSurface& entry = TexSurfaces[i];
-            if (item != entry.Texture) continue;
-            bool laterLoaded = std::any_of(
-                TexSurfaces.begin() + long(i) + 1, TexSurfaces.end(),
-                [&](const tTexSurface& other) { return other.Name == entry.Name && other.Loaded; });
-            if (laterLoaded) continue;
-            if (SurfaceEngine) SurfaceEngine->DeleteSurface(entry.Name);
-            entry.Loaded = false;
-        }
+        tTexSurface& entry = TexSurfaces[i];
+        auto listed = listings.find(entry.Texture);
+        if (listed == listings.end() || laterLoaded[i]) continue;
+        removed.insert(removed.end(), listed->second, entry.Name);
+        entry.Loaded = false;
     }
+    if (SurfaceEngine) SurfaceEngine->DeleteSurfaces(removed);
     return 0;
 }
 
@@ -171,8 +185,10 @@ int32_t TMainForm::LoadSplash(lua_State* L) {
     TKelSurfaceEngine3D* engine = SurfaceEngine.get();
     if (!engine || !engine->g_pd3dDevice) return 0;
     SplashNames = std::vector<std::string>();
-    // Before the per-user set-up there is no program folder of its own: the program's.
-    std::string folder = (ProgramFolder.empty() ? ProgramDir + "/" : ProgramFolder) + "Splash";
+    // Before the per-user set-up the folder would be "\Splash" alone, which holds none of the
+    // game's pictures; the scripts ask again once the folder is set.
+    if (ProgramFolder.empty()) return 0;
+    std::string folder = ProgramFolder + "Splash";
     if (!fsys::DirectoryExists(folder)) return 0;
     std::string pattern = SplashPattern(*engine);
     int32_t pushed = 0;

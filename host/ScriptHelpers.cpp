@@ -27,14 +27,15 @@ void PushString(lua_State* L, const std::string& Text) {
 }
 
 // A game's file name (with "\" and any letter case) opens as the file it names, by its full
-// path so that the opener cannot take it for an option; anything else goes to the shell as it
-// is.
+// path so that the opener cannot take it for an option; anything else is a link. The scripts
+// write both in the code page, the opener takes UTF-8 like the file system.
 void OpenThroughShell(const std::string& Text) {
-    if (!fsys::FileExists(Text)) {
-        ShellOpen(Text);
+    std::string name = fsys::DiskName(Text);
+    if (!fsys::FileExists(name)) {
+        ShellOpen(name);
         return;
     }
-    std::string path = fsys::ResolvePath(Text);
+    std::string path = fsys::ResolvePath(name);
     ShellOpen(path[0] == '/' ? path : fsys::CurrentDirectory() + "/" + path);
 }
 
@@ -45,6 +46,14 @@ bool AppendLine(const std::string& Name, const std::string& Text) {
     bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
     ok = std::fflush(f) == 0 && ok;
     return std::fclose(f) == 0 && ok;
+}
+
+// Empties an existing file where it is, for when no new file can be made in its place (no
+// free inode); false when there is no such file or it cannot be emptied.
+bool EmptyInPlace(const std::string& Name) {
+    if (!fsys::FileExists(Name)) return false;
+    FILE* f = fsys::OpenRegularFile(Name, "wb");
+    return f && std::fclose(f) == 0;
 }
 
 // The last line that is neither empty nor a comment.
@@ -66,7 +75,7 @@ int32_t TMainForm::InitLogFile(lua_State* L) {
     ScriptLogFile.clear();
     if (!Confined("TMainForm.InitLogFile", name)) return 0;
     ScriptLogFile = DataFolder + fsys::DiskName(name);
-    if (!fsys::WriteWholeFile(ScriptLogFile, ""))
+    if (!fsys::WriteWholeFile(ScriptLogFile, "") && !EmptyInPlace(ScriptLogFile))
         LogEngine->AddWarning("TMainForm.InitLogFile cannot create " + ScriptLogFile);
     return 0;
 }
@@ -127,7 +136,7 @@ int32_t TMainForm::SaveFile(lua_State* L) {
     }
     std::string target = DocumentsFolder + "/Brightfen/" + fsys::DiskName(folder) + "/";
     std::string bytes;
-    if (ForceDirectories(target) && fsys::ReadWholeFile(source, bytes))
+    if (fsys::ForceDirectories(target) && fsys::ReadWholeFile(source, bytes))
         fsys::WriteWholeFile(target + fsys::DiskName(file), bytes);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "core/KelLogEngine.h"
 #include "core/SFunctions.h"
 #include "host/main.h"
+#include "platform/fs/Descriptors.h"
 #include "platform/fs/Path.h"
 #include "platform/win/Shell.h"
 #include "script/ScriptArgs.h"
@@ -47,7 +48,7 @@ void SetUserFolders(TMainForm& Host, bool ReadMarker) {
     std::string appData = AppDataFolder();
     if (appData.empty()) return;
     std::string folder = appData + "/Brightfen/" + fsys::DiskName(Host.ProjectName);
-    ForceDirectories(folder);
+    fsys::ForceDirectories(folder);
     Host.DataFolder = folder + "/";
     std::string marker;
     if (ReadMarker && fsys::ReadWholeFile(Host.ProgramFolder + "certificate.txt", marker) &&
@@ -238,7 +239,12 @@ int32_t TMainForm::SetProfileParam(lua_State* L) {
 }
 
 void TMainForm::SaveProfile() {
-    // The two files of one save, replaced together.
-    fsys::WriteWholeFiles({{DataFolder + "VornData.cfg", PlayerProfile->GroupBytes(0)},
-                           {DataFolder + "Profile.txt", PlayerProfile->GroupBytes(1)}});
+    // The two files of one save, replaced together. A failed save goes unreported, unless it
+    // failed for want of descriptors, which costs every later save too.
+    bool saved =
+        fsys::WriteWholeFiles({{DataFolder + "VornData.cfg", PlayerProfile->GroupBytes(0)},
+                               {DataFolder + "Profile.txt", PlayerProfile->GroupBytes(1)}});
+    if (!saved && fsys::OutOfDescriptors())
+        LogEngine->AddError("TMainForm.SaveProfile cannot write the profile: no file can be "
+                            "opened");
 }

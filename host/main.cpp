@@ -120,10 +120,13 @@ std::vector<std::string> TMainForm::ReadBundle() {
         std::string bytes;
         if (!fsys::ReadWholeFile(scrambled, bytes)) StopOnBundleError("cannot read " + scrambled);
         std::string text = ScrambleStream(bytes, key);
-        // A wrong key gives bytes that are no text: running them would be garbage.
-        if (!IsPlainText(text))
+        // The copy holds lines each ended by CR LF, and a line may hold any control byte. A
+        // wrong key gives the text with every 8 bytes XORed by one pattern, which breaks that
+        // form.
+        std::vector<std::string> lines = TextToLines(text);
+        if (LinesToText(lines) != text)
             StopOnBundleError(scrambled + " does not unscramble to text (wrong BundleKey?)");
-        return TextToLines(text);
+        return lines;
     }
     LogEngine->AddHint("data\\AllLua.lua not exist ");
     HaltAfterError("no script bundle: neither " + plain + " nor " + scrambled + " exists");

@@ -1,5 +1,6 @@
 #include "online/KelUrlConnect.h"
 
+#include "platform/fs/Descriptors.h"
 #include "platform/win/CodePage.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@ constexpr uint32_t kSyncSendTimeMs = 15000; // a blocking request's sending
 // A failed send is tried again after this pause, so that retries do not flood the network
 // and the processor.
 constexpr auto kRetryPause = std::chrono::milliseconds(100);
+constexpr auto kTurnPoll = std::chrono::milliseconds(50); // how soon a waiting end is noticed
 
 HINTERNET OpenInternet() {
     return InternetOpenA(kAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
@@ -43,6 +45,18 @@ bool SendOnce(HINTERNET Request, const std::string& Text, uint32_t Limit, uint32
     return false;
 }
 
+// A background request holds up to three descriptors: its socket and the pair that wakes its
+// transfer. Together they may take half of the process's open files; the rest stays for
+// saves, the log, pictures, sounds and the scripts' own files.
+size_t RequestsAtOnce() {
+    return std::max<size_t>(1, fsys::OpenFileLimit() / 2 / 3);
+}
+
+TRequestTurns& BackgroundTurns() {
+    static TRequestTurns turns(RequestsAtOnce);
+    return turns;
+}
+
 void Close(HINTERNET& Handle) {
     if (!Handle) return;
     InternetCloseHandle(Handle);
@@ -50,6 +64,38 @@ void Close(HINTERNET& Handle) {
 }
 
 } // namespace
+
+bool TRequestTurns::Take(const std::atomic<bool>& Terminated) {
+    std::unique_lock<std::mutex> lock(Lock_);
+    uint64_t ticket = NextTicket_++;
+    Waiting_.push_back(ticket);
+    // No one signals a thread's end here: it is looked for every kTurnPoll.
+    while (Waiting_.front() != ticket || Holding_ >= Bound_()) {
+        if (Terminated) {
+            Waiting_.erase(std::find(Waiting_.begin(), Waiting_.end(), ticket));
+            Changed_.notify_all();
+            return false;
+        }
+        Changed_.wait_for(lock, kTurnPoll);
+    }
+    Waiting_.pop_front();
+    ++Holding_;
+    Changed_.notify_all(); // the next in line may fit too
+    return true;
+}
+
+void TRequestTurns::Leave() {
+    {
+        std::lock_guard<std::mutex> lock(Lock_);
+        --Holding_;
+    }
+    Changed_.notify_all();
+}
+
+size_t TRequestTurns::Waiting() {
+    std::lock_guard<std::mutex> lock(Lock_);
+    return Waiting_.size();
+}
 
 std::string ReadReply(HINTERNET File) {
     std::string reply, chunk;
@@ -82,6 +128,8 @@ TKelConnect::TKelConnect(void* Context, TConnectDone OnDone, std::string Success
 void TKelConnect::Execute() {
     FreeOnTerminate = true;
     SetPriority(vcl::TThreadPriority::Lower);
+    // Ended with the process while waiting: no report, as for a running request.
+    if (!BackgroundTurns().Take(TerminatedFlag())) return;
     do {
         Error.clear();
         if (UseGet)
@@ -90,6 +138,7 @@ void TKelConnect::Execute() {
             DoPost();
         CloseHandles();
     } while (Attempts < kAttempts && !Error.empty() && !Terminated());
+    BackgroundTurns().Leave();
     Synchronize([this] { Done(); });
 }
 

@@ -6,8 +6,12 @@
 #include "platform/inet/Internet.h"
 #include "platform/vcl/Thread.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,25 @@ std::string BodyText(const std::vector<std::string>& Body);
 
 // The reply's bytes as they come, until none are ready or a query or read fails.
 std::string ReadReply(HINTERNET File);
+
+// Background requests take turns at holding their descriptors: at most Bound() at once; the
+// others wait, in the order in which they came, until one of those leaves.
+class TRequestTurns {
+public:
+    explicit TRequestTurns(std::function<size_t()> Bound) : Bound_(std::move(Bound)) {}
+    // Waits for the turn; false, without one, once Terminated holds.
+    bool Take(const std::atomic<bool>& Terminated);
+    void Leave();
+    size_t Waiting(); // how many wait for their turn
+
+private:
+    std::function<size_t()> Bound_;
+    std::mutex Lock_;
+    std::condition_variable Changed_;
+    std::deque<uint64_t> Waiting_; // tickets, first come first
+    uint64_t NextTicket_ = 0;
+    size_t Holding_ = 0;
+};
 
 class TKelConnect final : public vcl::TThread {
 public:

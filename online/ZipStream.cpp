@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,13 +80,17 @@ bool ZDecompress(std::string_view Data, std::string& Out) {
     Out.clear();
     char buffer[65536];
     int result = Z_OK;
-    do {
-        stream.next_out = reinterpret_cast<Bytef*>(buffer);
-        stream.avail_out = sizeof buffer;
-        result = inflate(&stream, Z_NO_FLUSH);
-        if (result != Z_OK && result != Z_STREAM_END) break; // damaged, or cut short
-        Out.append(buffer, sizeof buffer - stream.avail_out);
-    } while (result != Z_STREAM_END);
+    try {
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            result = inflate(&stream, Z_NO_FLUSH);
+            if (result != Z_OK && result != Z_STREAM_END) break; // damaged, or cut short
+            Out.append(buffer, sizeof buffer - stream.avail_out);
+        } while (result != Z_STREAM_END);
+    } catch (const std::bad_alloc&) {
+        result = Z_MEM_ERROR; // it unpacks to more than there is memory for
+    }
     inflateEnd(&stream);
     return result == Z_STREAM_END;
 }

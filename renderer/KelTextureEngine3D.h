@@ -148,6 +148,8 @@ public:
     int32_t FindTexture(const std::string& Name) const;
     void GetSurfaceSize(const std::string& Name, TPoint& Size) const;
     void DeleteSurface(const std::string& Name);
+    // DeleteSurface of each name in turn, in time linear in the surfaces and names.
+    void DeleteSurfaces(const std::vector<std::string>& Names);
     void OutText(const std::string& Text, ID3DXFont* Font, int32_t X, int32_t Y, uint32_t Color);
 
     // The texture record a surface is made on; null when its index is outside the list.
@@ -213,8 +215,14 @@ private:
                          D3DFORMAT Format);
     // A warning logged once per name: a draw that cannot happen on this renderer.
     void WarnOnce(const std::string& Name, const std::string& Text);
+    // A draw of a missing picture, or of one without its texture, warns once until a surface
+    // is made, a texture is made or the texture files are registered again: such pictures are
+    // drawn every frame, and the log folds only repeats in a row, not the alternating
+    // warnings of several pictures.
+    void WarnUntilLoad(const std::string& Text);
     // The scissor of the top clip entry, when there is one.
     void SetClipScissor();
     uint64_t lineUses_ = 0;
     std::unordered_set<std::string> warned_;
+    std::unordered_set<std::string> warnedUntilLoad_;
 };

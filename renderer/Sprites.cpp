@@ -26,8 +26,8 @@ void TKelSurfaceEngine3D::Draw(const std::string& SurfaceName, uint8_t Alpha, do
     if (SurfaceName.empty()) return;
     int32_t i = FindSurface(SurfaceName);
     if (i == -1) {
-        LogEngine->AddWarning("TKelSurfaceEngine3D.Draw(" + SurfaceName +
-                              ",...) - Src Surface does not exists!");
+        WarnUntilLoad("TKelSurfaceEngine3D.Draw(" + SurfaceName +
+                      ",...) - Src Surface does not exists!");
         return;
     }
     if (!g_pd3dDevice) {
@@ -47,10 +47,10 @@ void TKelSurfaceEngine3D::Draw(const std::string& SurfaceName, uint8_t Alpha, do
     TTexture* record = TextureOf(s);
     if (!record) return;
     TTexture& t = *record;
-    if (!t.Loaded) LoadTextureLazily(t);
+    if (!t.Loaded && LoadTextureLazily(t)) warnedUntilLoad_.clear();
     if (!t.Loaded) {
-        LogEngine->AddWarning("TKelSurfaceEngine3D.Draw(" + SurfaceName +
-                              ",...) - Texture not load! " + t.Name);
+        WarnUntilLoad("TKelSurfaceEngine3D.Draw(" + SurfaceName + ",...) - Texture not load! " +
+                      t.Name);
         return;
     }
     s.GroupScaleX = GroupScaleX;

@@ -124,6 +124,7 @@ void TKelSurfaceEngine3D::CreateSufaceFromTexture(const std::string& SurfaceName
     bool loaded = texture.Loaded;
     Surfaces.push_back(std::move(surface));
     SurfaceHash.SetValue(SurfaceName, int32_t(Surfaces.size()) - 1);
+    warnedUntilLoad_.clear();
     if (loaded) SetVBForSurfaces(Surfaces.back(), nullptr);
 }
 
@@ -149,6 +150,7 @@ void TKelSurfaceEngine3D::ReplaceTextures(const std::vector<std::string>& Names)
     std::vector<TTexture> previous = std::move(Textures);
     Textures.clear();
     TextureHash = TKelHash();
+    warnedUntilLoad_.clear();
     for (const std::string& name : Names) AddTexture(name);
     // A name the folder does not hold finds its record again.
     std::map<int32_t, int32_t> kept;
@@ -204,22 +206,37 @@ void TKelSurfaceEngine3D::GetSurfaceSize(const std::string& Name, TPoint& Size) 
 }
 
 void TKelSurfaceEngine3D::DeleteSurface(const std::string& Name) {
-    int32_t i = FindSurface(Name);
-    if (i == -1) return;
-    // The texture the surface was made on, by its index: a name registered again points at
-    // another record.
-    TTexture* texture = TextureOf(Surfaces[size_t(i)]);
-    int32_t t = Surfaces[size_t(i)].TextureIndex;
-    if (size_t(i) + 1 != Surfaces.size()) Surfaces[size_t(i)] = std::move(Surfaces.back());
-    Surfaces.pop_back();
-    SurfaceHash.Remove(Name);
-    if (size_t(i) < Surfaces.size()) SurfaceHash.SetValue(Surfaces[size_t(i)].Name, i);
+    DeleteSurfaces({Name});
+}
 
-    if (!texture) return;
-    for (const TKelSurface& surface : Surfaces)
-        if (surface.TextureIndex == t) return;
-    texture->Texture = {};
-    texture->Loaded = false;
+void TKelSurfaceEngine3D::DeleteSurfaces(const std::vector<std::string>& Names) {
+    // The surfaces on each texture record, counted once at the first removal: a texture goes
+    // with the last surface on it.
+    std::vector<size_t> users;
+    bool counted = false;
+    for (const std::string& name : Names) {
+        int32_t i = FindSurface(name);
+        if (i == -1) continue;
+        if (!counted) {
+            users.resize(Textures.size());
+            for (const TKelSurface& surface : Surfaces)
+                if (TextureOf(surface)) ++users[size_t(surface.TextureIndex)];
+            counted = true;
+        }
+        // The texture the surface was made on, by its index: a name registered again points at
+        // another record.
+        TTexture* texture = TextureOf(Surfaces[size_t(i)]);
+        int32_t t = Surfaces[size_t(i)].TextureIndex;
+        if (size_t(i) + 1 != Surfaces.size()) Surfaces[size_t(i)] = std::move(Surfaces.back());
+        Surfaces.pop_back();
+        SurfaceHash.Remove(name);
+        if (size_t(i) < Surfaces.size()) SurfaceHash.SetValue(Surfaces[size_t(i)].Name, i);
+
+        if (texture && --users[size_t(t)] == 0) {
+            texture->Texture = {};
+            texture->Loaded = false;
+        }
+    }
 }
 
 void TKelSurfaceEngine3D::OutText(const std::string& Text, ID3DXFont* Font, int32_t X, int32_t Y,
@@ -252,4 +269,8 @@ bool TKelSurfaceEngine3D::LoadTextureLazily(TTexture& Texture) {
 
 void TKelSurfaceEngine3D::WarnOnce(const std::string& Name, const std::string& Text) {
     if (warned_.insert(Name).second) LogEngine->AddWarning(Text);
+}
+
+void TKelSurfaceEngine3D::WarnUntilLoad(const std::string& Text) {
+    if (warnedUntilLoad_.insert(Text).second) LogEngine->AddWarning(Text);
 }

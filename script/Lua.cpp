@@ -1,6 +1,9 @@
 #include "script/Lua.h"
 
+#include "core/KelLogEngine.h"
+
 #include <exception>
+#include <string_view>
 #include <strings.h>
 
 int32_t NoResults(TPublishing*, lua_State*) {
@@ -14,11 +17,30 @@ bool SameName(const std::string& a, const char* b) {
     return ::strncasecmp(a.c_str(), b, 255) == 0;
 }
 
-TPublishedCall FindMethod(const TPublishedTable* table, const std::string& name) {
+const TPublishedMethod* FindMethod(const TPublishedTable* table, const std::string& name) {
     for (; table; table = table->Base)
         for (size_t i = 0; i < table->Count; ++i)
-            if (SameName(name, table->Methods[i].Name)) return table->Methods[i].Exec;
+            if (SameName(name, table->Methods[i].Name)) return &table->Methods[i];
     return nullptr;
+}
+
+// A host failure never reaches the script as an error: it is logged, and the call gives the
+// method's ordinary failure results in place of whatever it had pushed.
+int FailedCall(lua_State* L, const TPublishedMethod& Method, const std::exception& Error) {
+    try {
+        LogEngine->AddError(std::string("LuaCallBack ") + Method.Name + " failed: " + Error.what());
+    } catch (const std::exception&) {
+        // Not even the line fits in memory: the results still go back.
+    }
+    lua_settop(L, 0);
+    std::string_view results = Method.Failure ? Method.Failure : "";
+    for (char kind : results) {
+        if (kind == 'b') lua_pushboolean(L, 0);
+        if (kind == 'n') lua_pushinteger(L, 0);
+        if (kind == 's') lua_pushliteral(L, "");
+        if (kind == 't') lua_newtable(L);
+    }
+    return int(results.size());
 }
 
 } // namespace
@@ -54,7 +76,7 @@ void TLua::RegisterFunction(const std::string& FuncName, const std::string& Meth
     TPublishing* object = Obj ? Obj : this;
     auto callback = std::make_unique<TCallback>();
     callback->Object = object;
-    callback->Exec = FindMethod(object->PublishedMethods(), method);
+    callback->Method = FindMethod(object->PublishedMethods(), method);
     TCallback* raw = callback.get();
     CallbackList.push_back(std::move(callback));
 
@@ -82,14 +104,13 @@ const TPublishedTable* TLua::PublishedMethods() const {
 
 int LuaCallBack(lua_State* L) {
     auto* callback = static_cast<const TCallback*>(lua_topointer(L, lua_upvalueindex(1)));
-    if (!callback || !callback->Exec) return 0;
+    if (!callback || !callback->Method) return 0;
     int32_t count = 0;
     try {
-        count = callback->Exec(callback->Object, L);
-    } catch (const std::exception&) {
-        // A host failure never reaches the script as an error: the call gives no results.
+        count = callback->Method->Exec(callback->Object, L);
+    } catch (const std::exception& error) {
         // Lua's own errors are not std::exception and pass on to Lua.
-        return 0;
+        return FailedCall(L, *callback->Method, error);
     }
     // Lua takes `count` values from the top: never more than the stack holds.
     int top = lua_gettop(L);

@@ -18,6 +18,9 @@ using TPublishedCall = int32_t (*)(TPublishing* Obj, lua_State* L);
 struct TPublishedMethod {
     const char* Name;
     TPublishedCall Exec;
+    // The results of a call that fails (out of memory, say), one letter each: "b" false, "n"
+    // 0, "s" the empty text, "t" an empty table; none when null.
+    const char* Failure = nullptr;
 };
 
 // The ordered table of the methods a class itself publishes, with the table of its base
@@ -48,7 +51,7 @@ int32_t NoResults(TPublishing* Obj, lua_State* L);
 class TCallback {
 public:
     TPublishing* Object = nullptr;
-    TPublishedCall Exec = nullptr; // null when the object has no method of the name
+    const TPublishedMethod* Method = nullptr; // null when the object has no method of the name
 };
 
 class TLua : public TPublishing {

@@ -17,14 +17,6 @@ bool StaysInside(std::string_view Name) {
     return true;
 }
 
-bool ForceDirectories(const std::string& Folder) {
-    for (size_t end = Folder.find_first_of("/\\", 1); end != std::string::npos;
-         end = Folder.find_first_of("/\\", end + 1))
-        fsys::CreateDirectory(Folder.substr(0, end));
-    fsys::CreateDirectory(Folder);
-    return fsys::DirectoryExists(Folder);
-}
-
 std::vector<std::string> GameNames(const std::vector<std::string>& Listed,
                                    const std::string& Operation) {
     std::vector<std::string> names;
@@ -41,9 +33,11 @@ std::vector<std::string> GameNames(const std::vector<std::string>& Listed,
 std::vector<std::string> PlainSubfolders(const std::string& Folder) {
     std::vector<std::string> names = fsys::ListDirectory(Folder, fsys::TEntries::Folders);
     std::string path = fsys::ResolvePath(Folder) + "/";
+    // The entry itself, not what a link leads to: a link is no plain folder.
     std::erase_if(names, [&](const std::string& name) {
         struct stat st;
-        return name[0] == '.' || ::stat((path + name).c_str(), &st) != 0 || !(st.st_mode & S_IWUSR);
+        return name[0] == '.' || ::lstat((path + name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+               !(st.st_mode & S_IWUSR);
     });
     return names;
 }

@@ -1,4 +1,4 @@
-// File names that the scripts hand to the host, and folders made with their parents.
+// File names that the scripts hand to the host, and folder listings for them.
 #pragma once
 
 #include <string>
@@ -9,12 +9,9 @@
 // component ("\" and "/" both separate).
 bool StaysInside(std::string_view Name);
 
-// Creates the folder and every missing parent; true when it exists afterwards.
-bool ForceDirectories(const std::string& Folder);
-
 // The sub-folders of a folder that carry no attribute beside being a folder, in the order the
-// file system lists them: hidden ones (their names begin with ".") and read-only ones (their
-// owner may not write) are left out.
+// file system lists them: hidden ones (their names begin with "."), read-only ones (their
+// owner may not write) and symbolic links to folders are left out.
 std::vector<std::string> PlainSubfolders(const std::string& Folder);
 
 // The names of a folder listing as the game holds them, in the code page; a name that the

@@ -17,6 +17,8 @@ Game = { time = 0, frames = 0, width = 1024, height = 768, mouseX = -100, mouseY
 
 function A_Init(time, a, b, c, effects, scene, wall)
   Game.time = time
+  -- Names the project (its player folder and log) and the window.
+  CreateAppDataFolder("Demo", "Demo game")
   SetSystemResolution(Game.width, Game.height, Game.width, Game.height)
   LoadingTrue()
   LoadTextures("atlas;tile;", true)
@@ -98,8 +100,6 @@ end
 function A_MouseUp(x, y) end
 function A_MouseWhell(value) end
 function A_KeyDown(key, char) end
-function A_KeyUp(key) end
-function A_KeyPress(char) end
 function A_ChangeResolution(width, height, flag) end
 -- Alt+Enter switches between the window and full screen.
 function A_WOptions_OK_MouseUp_fromCode() AppChangeWindowMode() end

@@ -5,6 +5,7 @@
 #include "frame/App.h"
 #include "frame/CommandLine.h"
 #include "host/main.h"
+#include "platform/fs/Descriptors.h"
 #include "platform/fs/Path.h"
 #include "platform/win/Win.h"
 #include "renderer/KelTextureEngine3D.h"
@@ -70,6 +71,9 @@ int ProgramMain(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Background requests to a slow server hold descriptors for long; the common soft limit
+    // would leave too few of them for the saves.
+    fsys::RaiseOpenFileLimit();
     base::SetDecimalSeparator();
     try {
         Halt(ProgramMain(argc, argv));

@@ -4,7 +4,6 @@
 #include "platform/win/CodePage.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,6 +23,7 @@ bool StatIs(const std::string& name, mode_t type) {
 }
 
 bool Exists(const std::string& name) {
+    if (ResolverLookup) ResolverLookup();
     struct stat st;
     return ::lstat(name.c_str(), &st) == 0;
 }
@@ -41,6 +41,51 @@ std::string FindCaseless(const std::string& folder, const std::string& component
     }
     ::closedir(dir);
     return found;
+}
+
+// Where the game's part of a name begins: after the leading folders that exist as written.
+// Those are the file system's own (the program folder, the per-user folder), whose names may
+// hold a "\"; the game makes no such name, since its "\" separate folders.
+size_t GamePartStart(const std::string& name) {
+    size_t start = 0;
+    for (size_t slash = name.find('/', 1); slash != std::string::npos;
+         slash = name.find('/', slash + 1)) {
+        if (!Exists(name.substr(0, slash))) break;
+        start = slash + 1;
+    }
+    return start;
+}
+
+// The components of `path` from `start` on, each matched case-insensitively when it does not
+// exist as written.
+std::string MatchCase(const std::string& path, size_t start) {
+    std::string result = path.substr(0, start);
+    size_t pos = start;
+    if (start == 0 && path[0] == '/') {
+        result = "/";
+        pos = 1;
+    }
+    bool matching = true; // once a component is missing, the rest is kept as written
+    while (pos <= path.size()) {
+        size_t end = path.find('/', pos);
+        if (end == std::string::npos) end = path.size();
+        std::string component = path.substr(pos, end - pos);
+        std::string folder = result;
+        if (!component.empty() && component != "." && component != ".." && matching) {
+            std::string candidate = folder + component;
+            if (!Exists(candidate)) {
+                std::string other = FindCaseless(folder, component);
+                if (other.empty())
+                    matching = false;
+                else
+                    component = other;
+            }
+        }
+        result += component;
+        if (end < path.size()) result += '/';
+        pos = end + 1;
+    }
+    return result;
 }
 
 // A file keeps its permission bits when a save replaces it; a new one is 0644.
@@ -68,6 +113,13 @@ std::string LinkTarget(std::string path) {
 // symbolic link it names.
 std::string SaveTarget(const std::string& name) {
     return LinkTarget(ResolvePath(name));
+}
+
+// A save may make a file or replace a regular one; a device, a pipe, a socket or a folder in
+// its place stays as it is.
+bool Replaceable(const std::string& target) {
+    struct stat st;
+    return ::lstat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode);
 }
 
 // The bytes in a flushed temporary file beside `target`: its name, or empty when it cannot
@@ -108,39 +160,15 @@ void FlushFolder(const std::string& folder) {
 
 } // namespace
 
-std::string ResolvePath(const std::string& name) {
-    std::string path = name;
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    if (path.empty() || Exists(path)) return path;
+std::function<void()> ResolverLookup;
 
-    std::string result;
-    size_t pos = 0;
-    if (path[0] == '/') {
-        result = "/";
-        pos = 1;
-    }
-    bool matching = true; // once a component is missing, the rest is kept as written
-    while (pos <= path.size()) {
-        size_t end = path.find('/', pos);
-        if (end == std::string::npos) end = path.size();
-        std::string component = path.substr(pos, end - pos);
-        std::string folder = result;
-        if (!component.empty() && component != "." && component != ".." && matching) {
-            std::string candidate = folder + component;
-            if (!Exists(candidate)) {
-                std::string other = FindCaseless(folder, component);
-                if (other.empty())
-                    matching = false;
-                else
-                    component = other;
-            }
-        }
-        result += component;
-        if (end < path.size()) result += '/';
-        pos = end + 1;
-    }
-    return result;
+std::string ResolvePath(const std::string& name) {
+    // Nothing on disk has a name this long: no lookups.
+    if (name.empty() || name.size() >= PATH_MAX || Exists(name)) return name;
+    size_t start = GamePartStart(name);
+    std::string path = name;
+    std::replace(path.begin() + ptrdiff_t(start), path.end(), '\\', '/');
+    return Exists(path) ? path : MatchCase(path, start);
 }
 
 std::string DiskName(std::string_view name) {
@@ -183,7 +211,8 @@ bool WriteWholeFiles(const std::vector<std::pair<std::string, std::string>>& fil
     std::vector<std::string> targets, temps;
     for (const auto& [name, bytes] : files) {
         targets.push_back(SaveTarget(name));
-        temps.push_back(WriteTemporaryFile(targets.back(), bytes));
+        temps.push_back(Replaceable(targets.back()) ? WriteTemporaryFile(targets.back(), bytes)
+                                                    : std::string());
     }
     bool ok = true;
     for (size_t i = 0; i < targets.size(); ++i) {
@@ -225,8 +254,18 @@ std::vector<std::string> ListDirectory(const std::string& folder, TEntries entri
     return names;
 }
 
-bool CreateDirectory(const std::string& name) {
-    return ::mkdir(ResolvePath(name).c_str(), 0755) == 0 || errno == EEXIST;
+bool ForceDirectories(const std::string& name) {
+    std::string path = ResolvePath(name);
+    if (path.empty() || path.size() >= PATH_MAX) return false;
+    // Each parent in turn, by cutting the one resolved name at its separators.
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        path[slash] = '\0';
+        ::mkdir(path.c_str(), 0755);
+        path[slash] = '/';
+    }
+    ::mkdir(path.c_str(), 0755);
+    return StatIs(path, S_IFDIR);
 }
 
 bool DeleteFile(const std::string& name) {

@@ -1,12 +1,25 @@
 #include "platform/fs/RegularFile.h"
 
+#include "platform/fs/Descriptors.h"
 #include "platform/fs/Path.h"
 
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fsys {
+
+namespace {
+
+std::mutex reserveLock;
+int reserve = -1; // the descriptor kept for UseRegularFile, guarded by reserveLock
+
+void TakeReserve() {
+    if (reserve < 0) reserve = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+} // namespace
 
 FILE* OpenRegularFile(const std::string& name, const char* mode) {
     std::string m = mode;
@@ -24,6 +37,22 @@ FILE* OpenRegularFile(const std::string& name, const char* mode) {
     FILE* file = blocking ? ::fdopen(fd, mode) : nullptr;
     if (!file) ::close(fd);
     return file;
+}
+
+bool UseRegularFile(const std::string& name, const char* mode,
+                    const std::function<bool(FILE*)>& use) {
+    std::lock_guard<std::mutex> lock(reserveLock);
+    TakeReserve();
+    FILE* file = OpenRegularFile(name, mode);
+    if (!file && reserve >= 0 && OutOfDescriptors()) {
+        ::close(reserve);
+        reserve = -1;
+        file = OpenRegularFile(name, mode);
+    }
+    bool ok = file && use(file);
+    if (file) ok = std::fclose(file) == 0 && ok;
+    TakeReserve();
+    return ok;
 }
 
 } // namespace fsys

@@ -1,6 +1,6 @@
 // A small HTTP server on 127.0.0.1 for tests. Each connection it accepts is served on a
 // thread of its own by the next entry of its script of behaviours (the last entry repeats),
-// and every request it reads is recorded.
+// and every request it reads is recorded, to be held against what the game sends.
 #pragma once
 
 #include <arpa/inet.h>
@@ -8,6 +8,8 @@
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -37,21 +39,64 @@ struct TestHttpRequest {
     }
 };
 
+// What a request of the game's is made of besides what every one of them carries.
+struct GameRequest {
+    std::string Method = "POST";
+    std::string Target;
+    std::string Body;
+};
+
+// Whether `request` is `expected` as the game sends it: HTTP/1.1 to 127.0.0.1 from
+// "StoneHarborsClient", neither Accept nor Expect, and plain text of its length for a POST's
+// body; the failure names every difference.
+inline ::testing::AssertionResult IsGameRequest(const TestHttpRequest& request,
+                                                const GameRequest& expected) {
+    std::string differences;
+    auto compare = [&](const char* what, const std::string& got, const std::string& wanted) {
+        if (got != wanted)
+            differences += std::string("\n  ") + what + " is " + ::testing::PrintToString(got) +
+                           ", not " + ::testing::PrintToString(wanted);
+    };
+    auto absent = [&](const char* header) {
+        if (request.HasHeader(header))
+            differences += std::string("\n  ") + header +
+                           " is there: " + ::testing::PrintToString(request.Header(header));
+    };
+    compare("the method", request.Method, expected.Method);
+    compare("the target", request.Target, expected.Target);
+    compare("the version", request.Version, "HTTP/1.1");
+    compare("Host", request.Header("Host"), "127.0.0.1");
+    compare("User-Agent", request.Header("User-Agent"), "StoneHarborsClient");
+    if (expected.Method == "POST") {
+        compare("Content-Type", request.Header("Content-Type"), "text/plain");
+        compare("Content-Length", request.Header("Content-Length"),
+                std::to_string(expected.Body.size()));
+    } else {
+        absent("Content-Type");
+    }
+    compare("the body", request.Body, expected.Body);
+    absent("Accept");
+    absent("Expect");
+    if (differences.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the request differs:" << differences;
+}
+
 class TestHttpServer {
 public:
     enum class Behaviour {
-        Answer,            // the reply below, then the connection closes
-        Echo,              // the request's body as the reply
-        Close,             // closes without a reply
-        NeverAnswer,       // keeps the connection open without a reply
-        AnswerWhenReleased // answers once Release() is called
+        Answer,             // the reply below, then the connection closes
+        Echo,               // the request's body as the reply
+        Close,              // closes without a reply
+        NeverAnswer,        // keeps the connection open without a reply
+        AnswerWhenReleased, // answers once Release() is called
+        Trickle             // the headers, then a byte of body every BodyDelayMs, without end
     };
     struct Reply {
         Behaviour Action = Behaviour::Answer;
         std::string Body;
         std::string Status = "200 OK";
         bool Raw = false;    // the body alone, without status line and headers
-        int BodyDelayMs = 0; // the pause between the headers and the body
+        int BodyDelayMs = 0; // the pause between the headers and the body, or between bytes
     };
 
     explicit TestHttpServer(std::vector<Reply> script = {{}}) : script_(std::move(script)) {
@@ -198,7 +243,16 @@ private:
             if (reply.Action == Behaviour::AnswerWhenReleased)
                 changed_.wait(lock, [&] { return stopping_ || released_; });
         }
-        if (reply.Action != Behaviour::Close && reply.Action != Behaviour::NeverAnswer) {
+        if (reply.Action == Behaviour::Trickle) {
+            SendAll(client, "HTTP/1.1 " + reply.Status + "\r\nConnection: close\r\n\r\n");
+            auto pause = std::chrono::milliseconds(reply.BodyDelayMs);
+            std::unique_lock<std::mutex> lock(mutex_);
+            while (!changed_.wait_for(lock, pause, [&] { return stopping_; })) {
+                lock.unlock();
+                SendAll(client, "x");
+                lock.lock();
+            }
+        } else if (reply.Action != Behaviour::Close && reply.Action != Behaviour::NeverAnswer) {
             std::string body = reply.Action == Behaviour::Echo ? request.Body : reply.Body;
             if (!reply.Raw)
                 SendAll(client, "HTTP/1.1 " + reply.Status + "\r\nContent-Length: " +

@@ -10,14 +10,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace stdfs = std::filesystem;
 
-ProgramFolder::ProgramFolder() {
-    path_ = testfs::MakeTempFolder("game");
+ProgramFolder::ProgramFolder(const std::string& prefix) {
+    path_ = testfs::MakeTempFolder(prefix);
     std::error_code error;
     stdfs::create_hard_link(GAME_BINARY, path_ + "/game", error);
     if (error) stdfs::copy_file(GAME_BINARY, path_ + "/game");
@@ -54,6 +55,10 @@ RunResult RunGame(const ProgramFolder& folder, const RunOptions& options) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         for (const std::string& entry : options.environment) putenv(strdup(entry.c_str()));
+        if (options.openFilesSoft != 0) {
+            struct rlimit limit = {options.openFilesSoft, options.openFilesHard};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+        }
         std::vector<char*> argv;
         std::string program = folder.Path() + "/game";
         argv.push_back(program.data());

@@ -7,7 +7,8 @@
 
 class ProgramFolder {
 public:
-    ProgramFolder();  // a fresh folder holding the program
+    // A fresh folder "/tmp/<prefix>XXXXXX" holding the program.
+    explicit ProgramFolder(const std::string& prefix = "game");
     ~ProgramFolder(); // removed with everything in it
 
     const std::string& Path() const { return path_; }
@@ -33,6 +34,8 @@ struct RunOptions {
     std::string closeWhenText;
     int closeDelayMs = 0;  // how long after the text appears
     int timeoutMs = 20000; // killed after this
+    // When set, the program's soft and hard limits of open files.
+    unsigned long openFilesSoft = 0, openFilesHard = 0;
 };
 
 RunResult RunGame(const ProgramFolder& folder, const RunOptions& options);

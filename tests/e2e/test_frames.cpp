@@ -126,16 +126,19 @@ TEST(Frames, TheDemoLoadsAndDrawsItsScreen) {
     ProgramFolder folder;
     std::filesystem::copy(DEMO_DATA, folder.Path() + "/data",
                           std::filesystem::copy_options::recursive);
-    // The demo keeps running: close it once it has drawn for a while.
+    // The demo keeps running: close it once it has drawn for a while. Its player folder is the
+    // program folder, so that its log lies there.
     RunResult run = RunGame(folder, {.arguments = {"-w"},
-                                     .environment = {"GAME_SCREENSHOT=shot.ppm"},
-                                     .closeWhenFile = "Log.txt",
+                                     .environment = {"GAME_SCREENSHOT=shot.ppm", "APPDATA="},
+                                     .closeWhenFile = "Demo.log",
                                      .closeWhenText = "m_bReady:= True",
                                      .closeDelayMs = 1500});
     ASSERT_EQ(run.exitCode, 0) << run.standardError;
-    std::string log = folder.Read("Log.txt");
-    EXPECT_EQ(log.find("ERROR !!!"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Warning!"), std::string::npos) << log;
+    for (const char* name : {"Log.txt", "Demo.log"}) {
+        std::string log = folder.Read(name);
+        EXPECT_EQ(log.find("ERROR !!!"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Warning!"), std::string::npos) << log;
+    }
     Image shot = Image::FromPpm(folder.Read("shot.ppm"));
     ASSERT_EQ(shot.width, 1024);
     EXPECT_EQ(shot.At(892, 672), 0x3CA050u); // the middle of the button, from the atlas

@@ -119,6 +119,58 @@ TEST(Online, AHashInThePathIsEncoded) {
     }
 }
 
+// Requests to a server that answers a byte a second hold their open files for as long as the
+// game runs. Under a low limit of open files (raised at start up to the hard limit) the
+// requests take turns, and every save of the parameters still lands.
+TEST(Online, ASlowServerCostsNoSave) {
+    struct Case {
+        unsigned long soft, hard;
+        bool allAtOnce; // the limit leaves room for every request at once
+    } cases[] = {{64, 64, false}, {64, 1024, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.soft) + " of " + std::to_string(c.hard));
+        TestHttpServer server(
+            {{.Action = TestHttpServer::Behaviour::Trickle, .BodyDelayMs = 1000}});
+        ProgramFolder folder;
+        folder.Write("data/AllLua.lua", kQuietEvents + R"(
+function Got() end
+function A_Init()
+  SetSystemResolution(320, 240, 320, 240)
+  CreateAppDataFolder("Game")
+  for i = 1, 100 do PostUrl('Got', 'Got', '127.0.0.1', 'slow.php', 'x') end
+end
+saves = 0
+function A_Update(time)
+  if saves < 0 then return end
+  saves = saves + 1
+  SetParamsToCode("Saves=" .. saves .. ";")
+  if time < 2000 then return end
+  local f = io.open("done.txt", "w") f:write(saves, ";done") f:close()
+  saves = -1
+end
+)");
+        RunResult run =
+            RunGame(folder, {.arguments = {"-w"},
+                             .environment = {"APPDATA=" + folder.Path() + "/appdata",
+                                             "GAME_HTTP_PORT=" + std::to_string(server.Port()),
+                                             "no_proxy=*"},
+                             .closeWhenFile = "done.txt",
+                             .closeWhenText = "done",
+                             .openFilesSoft = c.soft,
+                             .openFilesHard = c.hard});
+        EXPECT_EQ(run.exitCode, 0) << run.standardError;
+        std::string saves = folder.Read("done.txt");
+        saves = saves.substr(0, saves.find(';'));
+        EXPECT_EQ(folder.Read("appdata/Brightfen/Game/GameParams.txt"), "Saves=" + saves + "\r\n");
+        std::string log = folder.Read("appdata/Brightfen/Game/Game.log");
+        EXPECT_EQ(log.find("cannot"), std::string::npos) << log;
+        if (c.allAtOnce)
+            EXPECT_EQ(server.Connections(), 100u);
+        else
+            EXPECT_LT(server.Connections(), c.soft / 3); // three open files each
+    }
+}
+
 // The real limits of a server that takes the request and never answers. These cases last
 // up to 40 s; scripts/test runs them beside the rest.
 

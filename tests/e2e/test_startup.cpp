@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -61,13 +62,28 @@ TEST(Startup, HeadlessStartAndCloseWritesTheMainLog) {
     EXPECT_TRUE(folder.Exists("end.txt")); // "G_EndGame" ran after the window closed
 }
 
-TEST(Startup, PlainBundleRunsAndIsScrambled) {
-    ProgramFolder folder;
+// A "\" in the program folder's own path is part of a folder's name, not a separator.
+TEST(Startup, AProgramFolderWithABackslashInItsPathGetsItsLog) {
+    ProgramFolder folder("game\\");
     folder.Write("data/AllLua.lua", kBundle);
+    RunResult run = RunGame(
+        folder,
+        {.arguments = {"-w"}, .closeWhenFile = "Log.txt", .closeWhenText = "nothing can be drawn"});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    std::string log = folder.Read("Log.txt");
+    EXPECT_NE(log.find(")  CD3DApplication.Create_ m_bReady:= True\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\n[ Errors : 0 ,  Warnings : 1 ,  Hints : 1 ]\r\n"), std::string::npos);
+}
+
+// The copy runs whatever bytes its lines hold: a comment with a form feed and an escape.
+TEST(Startup, PlainBundleRunsAndIsScrambled) {
+    const std::string bundle = "-- page one\f page two \x1b[0m\n" + kBundle;
+    ProgramFolder folder;
+    folder.Write("data/AllLua.lua", bundle);
     RunResult run = RunUntilInit(folder);
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     std::string expected =
-        ScrambleStream(LinesToText(TextToLines(kBundle)), THostSettings().BundleKey);
+        ScrambleStream(LinesToText(TextToLines(bundle)), THostSettings().BundleKey);
     EXPECT_EQ(folder.Read("data/AllLua.luac"), expected);
 
     // The same run from the scrambled bundle alone.
@@ -165,6 +181,21 @@ TEST(Startup, AnEndAfterAnErrorSaysSoOnStandardError) {
         EXPECT_EQ(run.standardError.find("game: "), run.standardError.rfind("game: ")) << c.name;
         EXPECT_TRUE(run.standardError.ends_with(tail)) << c.name << ": " << run.standardError;
     }
+}
+
+// When the log cannot take the error (a folder holds its name), the one line says so instead of
+// sending the reader to it.
+TEST(Startup, AnEndAfterAnErrorTheLogCannotHoldSaysSo) {
+    ProgramFolder folder;
+    folder.Write("data/AllLua.lua", kQuietEvents + "function A_Init() error('no start') end\n");
+    std::filesystem::create_directory(folder.Path() + "/Log.txt");
+    RunResult run = RunGame(folder, {.arguments = {"-w"}});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.standardError.starts_with("game: [string "));
+    EXPECT_TRUE(run.standardError.ends_with("]:16: no start (the log " + folder.Path() +
+                                            "/Log.txt could not be written)\n"))
+        << run.standardError;
+    EXPECT_EQ(run.standardError.find("game: "), run.standardError.rfind("game: "));
 }
 
 // Without a display, and with no driver asked for, the player learns why nothing shows.

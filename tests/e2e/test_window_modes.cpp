@@ -1,6 +1,6 @@
-// The window-mode switch of the real program on an X server, with and without a window
-// manager: each switch gives the window the place and size of its mode, and clicks land where
-// the player sees them.
+// The real program's window on an X server, with and without a window manager: each
+// window-mode switch gives the window the place and size of its mode, clicks land where the
+// player sees them, and the demo's window carries the title it sets.
 #include "GameProcess.h"
 #include "XServer.h"
 
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -147,5 +148,32 @@ INSTANTIATE_TEST_SUITE_P(Starts, WindowModes,
                                            Start{"WindowedUnderOpenbox", {"-w"}, true, true},
                                            Start{"FullScreenUnderOpenbox", {}, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The demo names its window through its set-up call, the way a game does.
+TEST(WindowTitle, TheDemoNamesItsWindow) {
+    HeadlessX x;
+    if (!x.display()) GTEST_SKIP() << "Xvfb cannot start, so the window title goes untested";
+    ProgramFolder folder;
+    std::filesystem::copy(DEMO_DATA, folder.Path() + "/data",
+                          std::filesystem::copy_options::recursive);
+    RunResult run;
+    std::thread game([&] {
+        run = RunGame(folder,
+                      {.arguments = {"-w"},
+                       .environment = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + x.name(), "APPDATA="},
+                       .closeWhenFile = "close.txt",
+                       .closeWhenText = "close",
+                       .timeoutMs = 60000});
+    });
+    bool named = false;
+    for (int i = 0; i < 500 && !named; ++i) {
+        named = ProgramWindow(x.display(), "Demo game").width > 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    folder.Write("close.txt", "close");
+    game.join();
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_TRUE(named) << "no window titled \"Demo game\"";
+}
 
 } // namespace

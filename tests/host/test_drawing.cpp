@@ -228,9 +228,26 @@ TEST_F(Drawing, SplashPicturesFillTheScreenAndCloseEveryGroup) {
     EXPECT_EQ(draws[0].vertices.at(0).color >> 24, 128u);
     EXPECT_TRUE(Stacks.GroupStack.empty());
     EXPECT_EQ(Stacks.GroupAlpha, 0.5);
-    // A splash picture whose texture did not load is not drawn, and changes no group.
-    EXPECT_TRUE(DrawsOf("GroupBegin('a') DrawPicture('src', 'lost.png', 'splash', true)").empty());
-    EXPECT_EQ(Stacks.GroupStack.size(), 1u);
+    // A splash picture whose texture did not load (no file, a file that does not decode: a
+    // texture of size 0) is not drawn, and still closes the groups; the renderer says why.
+    Write("Splash/broken.png", "no picture");
+    Surface("broken.png", "broken.png", {0, 0, 1, 1});
+    for (const std::string name : {"lost.png", "broken.png"}) {
+        draws = DrawsOf("GroupBegin('a', 40, 30) DrawPicture('src', '" + name +
+                        "', 'splash', true) DrawLine(1, 2, 3, 4)");
+        ASSERT_EQ(draws.size(), 1u) << name; // the line alone
+        Point first = At(draws[0], 0);
+        EXPECT_EQ(first.x, 1) << name; // outside the group
+        EXPECT_EQ(first.y, 2) << name;
+        EXPECT_TRUE(Stacks.GroupStack.empty()) << name;
+        EXPECT_EQ(Stacks.CurrentGroup, 0) << name;
+        std::vector<std::string> lines = log.Lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            ".Warning! TKelSurfaceEngine3D.Draw(" + name +
+                                ",...) - Texture not load! " + name),
+                  lines.end())
+            << name;
+    }
 }
 
 TEST_F(Drawing, OverlayNotesEveryTextureOnce) {

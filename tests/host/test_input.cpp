@@ -43,12 +43,45 @@ TEST_F(Input, GameCoordinates) {
         const char* got;
     };
     const Case cases[] = {
-        {true, 0.8, 0.75, 768, 768, 0, 640, 512, "down(512,384)"},
-        {true, 0.8, 0.75, 768, 768, 0, 5, 2, "down(4,2)"}, // 1.5 rounds to the even 2
+        {.fullScreen = true,
+         .scaleX = 0.8,
+         .scaleY = 0.75,
+         .windowedH = 768,
+         .backH = 768,
+         .taskbar = 0,
+         .x = 640,
+         .y = 512,
+         .got = "down(512,384)"},
+        // 1.5 rounds to the even 2.
+        {.fullScreen = true,
+         .scaleX = 0.8,
+         .scaleY = 0.75,
+         .windowedH = 768,
+         .backH = 768,
+         .taskbar = 0,
+         .x = 5,
+         .y = 2,
+         .got = "down(4,2)"},
         // Windowed, the screen taller than the window: one to one.
-        {false, 0, 0, screen - 41, screen - 41, 40, 100, 200, "down(100,200)"},
+        {.fullScreen = false,
+         .scaleX = 0,
+         .scaleY = 0,
+         .windowedH = screen - 41,
+         .backH = screen - 41,
+         .taskbar = 40,
+         .x = 100,
+         .y = 200,
+         .got = "down(100,200)"},
         // The screen less the taskbar no taller than the window: the fixed 794 by 568.
-        {false, 0, 0, screen - 40, 768, 40, 397, 284, "down(512,384)"},
+        {.fullScreen = false,
+         .scaleX = 0,
+         .scaleY = 0,
+         .windowedH = screen - 40,
+         .backH = 768,
+         .taskbar = 40,
+         .x = 397,
+         .y = 284,
+         .got = "down(512,384)"},
     };
     for (const Case& c : cases) {
         Renderer(c.fullScreen, 1024, c.windowedH, 1024, c.backH);

@@ -64,13 +64,9 @@ TEST_F(OnlineHost, ABackgroundPostsReplyArrivesDecodedThroughTheMessageLoop) {
     EXPECT_TRUE(Logged("ERROR !!! Hello, player"));
 
     ASSERT_EQ(server.Requests().size(), 1u);
-    TestHttpRequest request = server.Requests()[0];
-    EXPECT_EQ(request.Method, "POST");
-    EXPECT_EQ(request.Target, "/score.php");
-    EXPECT_EQ(request.Header("Content-Type"), "text/plain");
-    EXPECT_EQ(request.Header("User-Agent"), "StoneHarborsClient");
-    EXPECT_EQ(request.Body, EncodePostBody("name=Ann&score=10"));
-    EXPECT_NE(request.Body, "name=Ann&score=10");
+    EXPECT_TRUE(IsGameRequest(server.Requests()[0], {.Target = "/score.php",
+                                                     .Body = EncodePostBody("name=Ann&score=10")}));
+    EXPECT_NE(server.Requests()[0].Body, "name=Ann&score=10");
 }
 
 TEST_F(OnlineHost, TheLastTwoArgumentsChooseGetAndBlocking) {

@@ -163,12 +163,62 @@ TEST_F(Resources, UnloadingTexturesAndPictures) {
     EXPECT_TRUE(Engine().Surfaces.empty());
 }
 
+// Unloading goes by the listed files, the pictures' names and the later entries of a name, and
+// a texture goes with the last surface made on it.
+TEST_F(Resources, UnloadingTexturesByNameAndTexture) {
+    for (const char* texture : {"t1", "t2", "t3"}) Texture(texture, 4, 4, Opaque);
+    StartWithDevice(R"(
+-- START Textures.lua
+Pictures = {
+{Name="a";Texture="t1";PosX=0;PosY=0;Width=1;Height=1;},
+{Name="b";Texture="t1";PosX=0;PosY=0;Width=1;Height=1;},
+{Name="c";Texture="t2";PosX=0;PosY=0;Width=1;Height=1;},
+{Name="a";Texture="t3";PosX=0;PosY=0;Width=1;Height=1;},
+{Name="d";Texture="t2";PosX=0;PosY=0;Width=1;Height=1;},
+{Name="e";Texture="t3";PosX=0;PosY=0;Width=1;Height=1;},
+}
+-- END Textures.lua
+)");
+    auto loaded = [&] {
+        std::string flags;
+        for (const tTexSurface& entry : host.TexSurfaces) flags += entry.Loaded ? '1' : '0';
+        return flags;
+    };
+    auto textureLoaded = [&](const char* name) {
+        return Engine().Textures[size_t(Engine().FindTexture(name))].Loaded;
+    };
+    Eval("LoadTextures('t1;t2;t3;')"); // the second "a" finds its name taken
+    EXPECT_EQ(SurfaceNames(), (std::vector<std::string>{"a@t1", "b@t1", "c@t2", "d@t2", "e@t3"}));
+
+    // "a" stays for its later entry; "b" is listed twice; the last surface moves into each gap.
+    Eval("ReLoadTextures('t1.png;t1;t2;')");
+    EXPECT_EQ(SurfaceNames(), (std::vector<std::string>{"a@t1", "e@t3"}));
+    EXPECT_EQ(Engine().FindSurface("e"), 1);
+    EXPECT_EQ(loaded(), "100101");
+    EXPECT_TRUE(textureLoaded("t1"));
+    EXPECT_FALSE(textureLoaded("t2"));
+    EXPECT_TRUE(textureLoaded("t3"));
+
+    // The later "a" removes the surface of that name, made on t1 by the first.
+    Eval("ReLoadTextures('t3;')");
+    EXPECT_TRUE(Engine().Surfaces.empty());
+    EXPECT_EQ(loaded(), "100000");
+    EXPECT_FALSE(textureLoaded("t1"));
+    EXPECT_FALSE(textureLoaded("t3"));
+}
+
 TEST_F(Resources, SplashPicturesForTheDisplay) {
     for (const char* name : {"s1024x768.png", "s1280x800.jpg", "s1366x768.png", "s1280x1024.png",
                              "S1024X768.TXT", "x1024x768"})
         Write("Splash/" + std::string(name),
               images.Make("splash.png", 2, 2, d3dxtest::ImageFolder::kPngWithAlpha, Opaque));
     StartWithDevice();
+    // Before the per-user set-up there is no program folder, and no splash picture.
+    Engine().FullScreen = true;
+    Engine().FullScreenSize = {1024, 768};
+    EXPECT_EQ(Eval("return select('#', LoadSplash())"), "0");
+    EXPECT_TRUE(Engine().Surfaces.empty());
+    host.ProgramFolder = folder + "/"; // as the per-user set-up sets it
     struct Case {
         bool fullScreen;
         TSize size;

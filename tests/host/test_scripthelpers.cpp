@@ -33,6 +33,21 @@ TEST_F(Helpers, TheScriptsLogLivesInTheUserFolder) {
     EXPECT_EQ(ReadUser("script.log"), ""); // the refused name closed the earlier log
 }
 
+// Where no new file can be made (no free inode), the old log is emptied where it is. A folder
+// that holds the temporary file's name stands in for the full file system.
+TEST_F(Helpers, TheScriptsLogIsEmptiedInPlaceWhenNoNewFileCanBeMade) {
+    StartGame();
+    WriteUser("script.log", "old lines\r\n");
+    std::filesystem::create_directory(UserPath("script.log.saving"));
+    EXPECT_EQ(Eval("InitLogFile('script.log') WriteToLogFile('new')"), "");
+    EXPECT_EQ(ReadUser("script.log"), "new\r\n");
+    EXPECT_FALSE(Logged(UserLog(), "TMainForm.InitLogFile cannot create"));
+    // Nothing to empty: the failure is reported.
+    std::filesystem::create_directory(UserPath("fresh.log.saving"));
+    EXPECT_EQ(Eval("InitLogFile('fresh.log')"), "");
+    EXPECT_TRUE(Logged(UserLog(), "TMainForm.InitLogFile cannot create " + UserPath("fresh.log")));
+}
+
 TEST_F(Helpers, DataFilesAreReadInTheUserFolderAndWrittenInTheProgramFolder) {
     StartGame();
     EXPECT_EQ(Eval("return DataToFile('save.txt', 'a\\nb')"), "true");
@@ -80,6 +95,7 @@ TEST_F(Helpers, TheDialogListNamesTheHistoryFolders) {
     std::filesystem::create_directories(folder + "/History/Intro");
     std::filesystem::create_directories(folder + "/History/.cache");
     Write("History/notes.txt", "x");
+    std::filesystem::create_directory_symlink("Intro", folder + "/History/Again");
     EXPECT_EQ(Eval("return GetDialogList()"), "Intro;");
     StartGame();
     std::filesystem::create_directories(folder + "/History/Second");
@@ -152,6 +168,13 @@ TEST_F(Helpers, FileNamesConvertBetweenTheCodePageAndTheFileSystem) {
     EXPECT_EQ(Eval("return GetDialogList()"), "Caf\xE9;Intro;");
     EXPECT_TRUE(Logged(UserLog(), "TMainForm.GetDialogList leaves out \xE6\x97\xA5\xE6\x9C\xAC, "
                                   "a name that the code page cannot hold"));
+
+    // Links and file names reach the opener in UTF-8 too.
+    EXPECT_EQ(Eval("OpenUrl('http://x/caf\\233') JumpUrl('http://j/\\128') "
+                   "DataToFile('caf\\233.txt', 'x') OpenUrl('caf\\233.txt')"),
+              "");
+    EXPECT_EQ(opened, (std::vector<std::string>{"http://x/caf\xC3\xA9", "http://j/\xE2\x82\xAC",
+                                                folder + "/caf\xC3\xA9.txt"}));
 
     EXPECT_EQ(Eval("CreateAppDataFolder('Caf\\233')"), "");
     EXPECT_TRUE(std::filesystem::is_directory(user.appData + "/Brightfen/Caf\xC3\xA9"));

@@ -5,6 +5,12 @@
 #include "core/HostSettings.h"
 #include "core/KelLogEngine.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 namespace {
 
 std::string Scrambled(const std::string& text) {
@@ -232,6 +238,77 @@ TEST_F(SettingsHost, AKillBetweenTheTwoProfileRenamesLeavesEachFileWhole) {
     EXPECT_EQ(fsys::ListDirectory(UserPath(""), fsys::TEntries::Files).size(), 3u);
 }
 
+// A device, a pipe or a link to one in the player's folder is no file to save into: the save
+// fails as a failed write does, and leaves it as it was.
+TEST_F(SettingsHost, SavesLeaveDevicesAndPipesInThePlayersFolder) {
+    namespace fs = std::filesystem;
+    StartGame();
+    ASSERT_EQ(::mkfifo(UserPath("Profile.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(UserPath("GameParams.txt").c_str(), 0600), 0);
+    // The null device's numbers, in the test's folder; without the privilege, a pipe.
+    fs::file_type device = fs::file_type::character;
+    if (::mknod(UserPath("node").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        ASSERT_EQ(::mkfifo(UserPath("node").c_str(), 0600), 0);
+        device = fs::file_type::fifo;
+    }
+    fs::create_symlink(UserPath("node"), UserPath("VornData.cfg"));
+
+    EXPECT_EQ(Eval("SetProfileToCode('0name=Ann;1level=3;') SetProfileParam('1level=4')"), "");
+    EXPECT_EQ(Eval("SetParamsToCode('Volume=7;')"), "");
+    EXPECT_EQ(fs::status(UserPath("VornData.cfg")).type(), device);
+    EXPECT_TRUE(fs::is_symlink(UserPath("VornData.cfg")));
+    EXPECT_EQ(fs::status(UserPath("Profile.txt")).type(), fs::file_type::fifo);
+    EXPECT_EQ(fs::status(UserPath("GameParams.txt")).type(), fs::file_type::fifo);
+    for (const auto& entry : fs::directory_iterator(UserPath("")))
+        EXPECT_NE(entry.path().extension(), ".saving") << entry.path(); // no save begun
+    EXPECT_TRUE(
+        Logged(UserLog(), "TMainForm.SaveGameParams cannot write " + UserPath("GameParams.txt")));
+    EXPECT_EQ(Eval("return GetProfileFromCode()"), "0name!Ann!1level!4!"); // kept in memory
+}
+
+// Takes every descriptor the process may still open, for the life of the object.
+class NoDescriptorsLeft {
+public:
+    NoDescriptorsLeft() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        struct rlimit low = saved_;
+        low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256); // quick to use up
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        int first = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (first >= 0) taken_.push_back(first);
+        for (int fd; first >= 0 && (fd = ::fcntl(first, F_DUPFD_CLOEXEC, 0)) >= 0;)
+            taken_.push_back(fd);
+    }
+    ~NoDescriptorsLeft() {
+        for (int fd : taken_) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+
+private:
+    struct rlimit saved_;
+    std::vector<int> taken_;
+};
+
+// A save that fails because the process has no descriptor left is logged, the profile's too,
+// whose other failures go unreported; the log keeps a descriptor for its lines from its first
+// line on.
+TEST_F(SettingsHost, SavesThatFailForWantOfDescriptorsAreLogged) {
+    StartGame();
+    LogEngine->AddLog("the per-user log is open");
+    {
+        NoDescriptorsLeft none;
+        EXPECT_EQ(Eval("SetParamsToCode('Volume=7;') SetProfileToCode('0name=Ann;')"), "");
+    }
+    std::vector<std::string> lines = UserLog();
+    EXPECT_TRUE(Logged(lines, "TMainForm.A_SetParamsToCode Volume=7;"));
+    EXPECT_TRUE(
+        Logged(lines, "TMainForm.SaveGameParams cannot write " + UserPath("GameParams.txt")));
+    EXPECT_TRUE(
+        Logged(lines, "TMainForm.SaveProfile cannot write the profile: no file can be opened"));
+    EXPECT_EQ(Eval("SetParamsToCode('Volume=8;')"), "");
+    EXPECT_EQ(ReadUser("GameParams.txt"), "Volume=8\r\n");
+}
+
 TEST_F(SettingsHost, ADamagedProfileIsMarkedForTheScripts) {
     WriteUser("VornData.cfg", "not scrambled\r\n");
     StartGame();
@@ -254,6 +331,30 @@ TEST_F(SettingsHost, AProjectConfigurationMovesTheLogOnly) {
 
     EXPECT_EQ(Eval("LoadLuas(nil, nil, 'ProjectName=..;')"), "");
     EXPECT_EQ(host.ProjectName, "Tool");
+}
+
+// A project name that no path can hold gives at once the folder error of a folder that cannot be
+// made, through either set-up; the start log goes on.
+TEST_F(SettingsHost, AProjectNameTooLongForAPathFailsAtOnce) {
+    struct Case {
+        const char* call;
+        const char* operation;
+    };
+    const Case cases[] = {
+        {"CreateAppDataFolder(string.rep('p\\\\', 500000))", "TMainForm.CreateAppDataFolder"},
+        {"LoadLuas(nil, nil, 'ProjectName=' .. string.rep('p\\\\', 500000) .. ';')",
+         "TMainForm.ApplyProjectConfig"},
+    };
+    Start();
+    TLogFile* startLog = LogEngine->MainLog;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Eval(c.call), "") << c.call;
+        EXPECT_EQ(LogEngine->MainLog, startLog) << c.call;
+        EXPECT_TRUE(Logged(log.Lines(), std::string(c.operation) + " cannot create the folder " +
+                                            user.appData + "/Brightfen/p\\p\\p"))
+            << c.call;
+    }
+    EXPECT_FALSE(std::filesystem::exists(user.appData + "/Brightfen/p"));
 }
 
 class WindowModeHost : public DeviceHost {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -75,19 +77,51 @@ TEST(BodyText, LinesEndedByCrLfLessTheLastCutAtZero) {
     for (const Case& c : cases) EXPECT_EQ(BodyText(c.lines), c.text) << c.lines.size();
 }
 
+TEST(RequestTurns, AtMostTheBoundAtOnceAndTheOthersInTheirOrder) {
+    TRequestTurns turns([] { return size_t(2); });
+    std::atomic<bool> terminated{false};
+    ASSERT_TRUE(turns.Take(terminated));
+    ASSERT_TRUE(turns.Take(terminated));
+    std::mutex lock;
+    std::vector<int> order; // of the threads that got their turn, which they keep
+    auto entered = [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return order;
+    };
+    constexpr int kWaiting = 6;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kWaiting; ++i) {
+        threads.emplace_back([&, i] {
+            if (!turns.Take(terminated)) return;
+            std::lock_guard<std::mutex> guard(lock);
+            order.push_back(i);
+        });
+        while (turns.Waiting() < size_t(i) + 1) std::this_thread::yield();
+    }
+    EXPECT_TRUE(entered().empty());
+    // Each turn given back lets in the first in line, and only that one.
+    std::vector<int> expected;
+    for (int i = 0; i < kWaiting - 1; ++i) {
+        turns.Leave();
+        expected.push_back(i);
+        while (entered().size() < expected.size()) std::this_thread::yield();
+        EXPECT_EQ(turns.Waiting(), size_t(kWaiting - 1 - i));
+    }
+    EXPECT_EQ(entered(), expected);
+    // The last one gives up its place when its thread ends.
+    terminated = true;
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(turns.Waiting(), 0u);
+    EXPECT_EQ(entered(), expected);
+}
+
 TEST_F(ConnectTest, APostDeliversItsReplyWithTheSuccessTag) {
     TestHttpServer server({{.Body = "the reply"}});
     server.ServePort80();
     EXPECT_EQ(Background("127.0.0.1", "/game/post.php", {"abc"}, false),
               (Outcome{"ok", "the reply"}));
     ASSERT_EQ(server.Requests().size(), 1u);
-    TestHttpRequest request = server.Requests()[0];
-    EXPECT_EQ(request.Method, "POST");
-    EXPECT_EQ(request.Target, "/game/post.php");
-    EXPECT_EQ(request.Header("Content-Type"), "text/plain");
-    EXPECT_EQ(request.Header("User-Agent"), "StoneHarborsClient");
-    EXPECT_EQ(request.Header("Host"), "127.0.0.1");
-    EXPECT_EQ(request.Body, "abc");
+    EXPECT_TRUE(IsGameRequest(server.Requests()[0], {.Target = "/game/post.php", .Body = "abc"}));
 }
 
 TEST_F(ConnectTest, BodiesGoOnTheWireAsTheirText) {
@@ -153,12 +187,8 @@ TEST_F(ConnectTest, AGetFetchesTheUrlAndIgnoresTheBody) {
     EXPECT_EQ(Background("127.0.0.1", "scores/list.php?top=10", {"ignored"}, true),
               (Outcome{"ok", "page"}));
     ASSERT_EQ(server.Requests().size(), 1u);
-    TestHttpRequest request = server.Requests()[0];
-    EXPECT_EQ(request.Method, "GET");
-    EXPECT_EQ(request.Target, "/scores/list.php?top=10");
-    EXPECT_EQ(request.Header("User-Agent"), "StoneHarborsClient");
-    EXPECT_EQ(request.Body, "");
-    EXPECT_FALSE(request.HasHeader("Content-Type"));
+    EXPECT_TRUE(IsGameRequest(server.Requests()[0],
+                              {.Method = "GET", .Target = "/scores/list.php?top=10"}));
 }
 
 TEST_F(ConnectTest, RequestsThatCannotBeMadeReportTheirError) {
@@ -231,12 +261,7 @@ TEST_F(ConnectTest, ABlockingPostSendsLikeABackgroundOne) {
     std::string reply;
     HttpPostSync("127.0.0.1", "/sync", {"a", "b"}, reply, Readings({0}));
     ASSERT_EQ(server.Requests().size(), 1u);
-    TestHttpRequest request = server.Requests()[0];
-    EXPECT_EQ(request.Method, "POST");
-    EXPECT_EQ(request.Target, "/sync");
-    EXPECT_EQ(request.Header("Content-Type"), "text/plain");
-    EXPECT_EQ(request.Header("User-Agent"), "StoneHarborsClient");
-    EXPECT_EQ(request.Body, "a\r\nb");
+    EXPECT_TRUE(IsGameRequest(server.Requests()[0], {.Target = "/sync", .Body = "a\r\nb"}));
 }
 
 } // namespace

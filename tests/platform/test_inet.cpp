@@ -91,17 +91,8 @@ TEST_F(InternetTest, PostSendsItsRequestLineHeadersAndBody) {
     EXPECT_EQ(ReadAll(h.request), "the reply");
 
     ASSERT_EQ(server.Requests().size(), 1u);
-    TestHttpRequest request = server.Requests()[0];
-    EXPECT_EQ(request.Method, "POST");
-    EXPECT_EQ(request.Target, "/a%20b/%FC%231?x=1");
-    EXPECT_EQ(request.Version, "HTTP/1.1");
-    EXPECT_EQ(request.Header("Host"), "127.0.0.1");
-    EXPECT_EQ(request.Header("User-Agent"), "StoneHarborsClient");
-    EXPECT_EQ(request.Header("Content-Type"), "text/plain");
-    EXPECT_EQ(request.Header("Content-Length"), "6");
-    EXPECT_EQ(request.Body, std::string("he\0llo", 6));
-    EXPECT_FALSE(request.HasHeader("Accept"));
-    EXPECT_FALSE(request.HasHeader("Expect"));
+    EXPECT_TRUE(IsGameRequest(server.Requests()[0],
+                              {.Target = "/a%20b/%FC%231?x=1", .Body = std::string("he\0llo", 6)}));
 }
 
 TEST_F(InternetTest, ObjectNamesGetTheirLeadingSlash) {
@@ -230,13 +221,8 @@ TEST_F(InternetTest, UrlsAreFetchedWithGet) {
     InternetCloseHandle(internet);
 
     ASSERT_EQ(server.Requests().size(), 1u);
-    TestHttpRequest request = server.Requests()[0];
-    EXPECT_EQ(request.Method, "GET");
-    EXPECT_EQ(request.Target, "/p%20q/%C3%A9%231?x=1");
-    EXPECT_EQ(request.Header("Host"), "127.0.0.1");
-    EXPECT_EQ(request.Header("User-Agent"), "StoneHarborsClient");
-    EXPECT_FALSE(request.HasHeader("Content-Type"));
-    EXPECT_FALSE(request.HasHeader("Accept"));
+    EXPECT_TRUE(
+        IsGameRequest(server.Requests()[0], {.Method = "GET", .Target = "/p%20q/%C3%A9%231?x=1"}));
 }
 
 TEST_F(InternetTest, UrlsThatCannotBeFetchedGiveNoHandle) {

@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +41,18 @@ TEST_F(PathTest, ResolvesSeparatorsAndCase) {
         EXPECT_EQ(fsys::ResolvePath(root + c.written), root + c.resolved) << c.written;
 }
 
+// A folder of the file system may hold a "\\" in its name (a program folder, say); the game's
+// "\\" separate only in the part of the name below it.
+TEST_F(PathTest, ExistingFoldersKeepTheirBackslashes) {
+    std::string own = root + "/Own\\Folder";
+    std::filesystem::create_directories(own + "/Data");
+    EXPECT_EQ(fsys::ResolvePath(own), own);
+    EXPECT_EQ(fsys::ResolvePath(own + "/data\\new.txt"), own + "/Data/new.txt");
+    ASSERT_TRUE(fsys::WriteWholeFile(own + "/Log.txt", "x"));
+    EXPECT_TRUE(fsys::FileExists(own + "/log.txt"));
+    EXPECT_FALSE(std::filesystem::exists(root + "/Own"));
+}
+
 TEST_F(PathTest, RelativeNamesResolveInTheCurrentFolder) {
     std::string saved = fsys::CurrentDirectory();
     ASSERT_TRUE(fsys::SetCurrentDirectory(root));
@@ -43,6 +61,42 @@ TEST_F(PathTest, RelativeNamesResolveInTheCurrentFolder) {
     EXPECT_TRUE(fsys::DirectoryExists("DATA"));
     EXPECT_FALSE(fsys::FileExists("DATA"));
     fsys::SetCurrentDirectory(saved);
+}
+
+TEST_F(PathTest, ForceDirectoriesMakesEveryMissingParent) {
+    EXPECT_TRUE(fsys::ForceDirectories(root + "/a/b\\c/"));
+    EXPECT_TRUE(std::filesystem::is_directory(root + "/a/b/c"));
+    EXPECT_TRUE(fsys::ForceDirectories(root + "/a/b/c")); // an existing folder is fine
+    std::ofstream(root + "/file") << "x";
+    EXPECT_FALSE(fsys::ForceDirectories(root + "/file/below"));
+}
+
+// The name is resolved once for all its folders, so the lookups grow with its depth (each
+// parent resolved again grew them with its square, and the time with its cube); a name that
+// no path can hold fails before any lookup and makes nothing.
+TEST_F(PathTest, ForceDirectoriesResolvesADeepNameOnce) {
+    struct Case {
+        std::string name;
+        bool made;
+        size_t mostLookups;
+    };
+    const size_t depth = 2000;
+    std::string deep = root, tooLong = root;
+    for (size_t i = 0; i < depth; ++i) deep += "\\d";
+    while (tooLong.size() < PATH_MAX) tooLong += "\\e";
+    const Case cases[] = {{deep, true, depth + 2}, {tooLong, false, 0}};
+    for (const Case& c : cases) {
+        size_t lookups = 0;
+        fsys::ResolverLookup = [&] { ++lookups; };
+        bool made = fsys::ForceDirectories(c.name);
+        fsys::ResolverLookup = nullptr;
+        EXPECT_EQ(made, c.made) << c.name.size();
+        EXPECT_LE(lookups, c.mostLookups) << c.name.size();
+    }
+    std::string made = deep;
+    std::replace(made.begin(), made.end(), '\\', '/');
+    EXPECT_TRUE(std::filesystem::is_directory(made));
+    EXPECT_FALSE(std::filesystem::exists(root + "/e"));
 }
 
 TEST_F(PathTest, WholeFileWritesReplaceAtomically) {
@@ -96,6 +150,50 @@ TEST_F(PathTest, SavesKeepModesAndLinksAndClearWhatAKilledSaveLeft) {
     ASSERT_TRUE(fsys::WriteWholeFile(data + "kept.txt", "whole"));
     EXPECT_EQ(read(data + "kept.txt"), "whole");
     EXPECT_FALSE(fs::exists(data + "kept.txt.saving"));
+}
+
+// A save onto a device, a pipe, a socket or a folder fails and leaves it as it was, also
+// through a link. The device node is made here, in the test's folder.
+TEST_F(PathTest, SavesLeaveWhatIsNoRegularFile) {
+    namespace fs = std::filesystem;
+    std::string data = root + "/Data/";
+    ASSERT_EQ(::mkfifo((data + "pipe").c_str(), 0600), 0);
+    int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string socketName = data + "socket";
+    ASSERT_LT(socketName.size(), sizeof address.sun_path);
+    socketName.copy(address.sun_path, socketName.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    fs::create_symlink(data + "pipe", data + "to-pipe");
+    fs::create_symlink("Sounds", data + "to-folder");
+    struct Case {
+        std::string name;
+        fs::file_type type; // of what the name leads to
+    };
+    std::vector<Case> cases = {{"pipe", fs::file_type::fifo},
+                               {"socket", fs::file_type::socket},
+                               {"to-pipe", fs::file_type::fifo},
+                               {"Sounds", fs::file_type::directory},
+                               {"to-folder", fs::file_type::directory}};
+    // The null device's numbers; only a privileged user may make such a node.
+    if (::mknod((data + "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        fs::create_symlink(data + "null", data + "to-null");
+        cases.push_back({"to-null", fs::file_type::character});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(fsys::WriteWholeFile(data + c.name, "saved"));
+        EXPECT_EQ(fs::status(data + c.name).type(), c.type);
+        EXPECT_FALSE(fs::exists(data + c.name + ".saving"));
+    }
+    // The files beside one that cannot be replaced are still saved.
+    EXPECT_FALSE(fsys::WriteWholeFiles({{data + "pipe", "a"}, {data + "beside.txt", "b"}}));
+    EXPECT_EQ(fs::status(data + "pipe").type(), fs::file_type::fifo);
+    std::string bytes;
+    ASSERT_TRUE(fsys::ReadWholeFile(data + "beside.txt", bytes));
+    EXPECT_EQ(bytes, "b");
+    ::close(listener);
 }
 
 TEST_F(PathTest, ListingsIgnoreLetterCase) {

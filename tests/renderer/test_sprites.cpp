@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -304,42 +306,76 @@ TEST_F(Sprites, EachDrawShowsItsOwnColourAndKeepsItInTheSurface) {
     EXPECT_FLOAT_EQ(LastDraw().WorldPosition(0).x, 0.5f);
 }
 
-TEST_F(Sprites, DrawsThatCannotHappenWarn) {
+// A missing picture and one without its texture, drawn every frame: their warnings
+// alternate, which the log does not fold, so each is logged once until something loads.
+TEST_F(Sprites, DrawsThatCannotHappenWarnOnceUntilSomethingLoads) {
+    TextureFile("later.png", 8, 8);
     Surface("lost", "missing.png", {0, 0, 10, 10});
+    Surface("unmade", "later.png", {0, 0, 8, 8}, false, false); // its texture made by a draw
     TLogFile& main = *log.Engine().MainLog;
     int32_t warnings = main.WarningsCount;
     Draw({.name = ""});
     EXPECT_EQ(main.WarningsCount, warnings);
-    Draw({.name = "nothing"});
-    Draw({.name = "lost", .color = 0x123456, .alpha = 9});
-    Draw({.name = "lost"});
+    auto frames = [&] {
+        for (int frame = 0; frame < 3; ++frame) {
+            Draw({.name = "nothing"});
+            Draw({.name = "lost", .color = 0x123456, .alpha = 9});
+        }
+    };
+    auto logged = [&](const std::string& line) {
+        std::vector<std::string> lines = log.Lines();
+        return std::count(lines.begin(), lines.end(), ".Warning! " + line);
+    };
+    const std::string missing =
+        "TKelSurfaceEngine3D.Draw(nothing,...) - Src Surface does not exists!";
+    const std::string unloaded =
+        "TKelSurfaceEngine3D.Draw(lost,...) - Texture not load! missing.png";
+    frames();
     EXPECT_EQ(Draws(), 0u);
-    EXPECT_EQ(main.WarningsCount, warnings + 3); // one for every draw of the lost texture
-    std::vector<std::string> lines = log.Lines();
-    for (const char* line :
-         {".Warning! TKelSurfaceEngine3D.Draw(nothing,...) - Src Surface does not exists!",
-          ".Warning! TKelSurfaceEngine3D.Draw(lost,...) - Texture not load! missing.png"})
-        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    EXPECT_EQ(logged(missing), 1);
+    EXPECT_EQ(logged(unloaded), 1);
+    EXPECT_EQ(main.WarningsCount, warnings + 2);
+
+    const std::pair<const char*, std::function<void()>> loads[] = {
+        {"a surface is made",
+         [&] {
+             Surface("made", "t.png", {0, 0, 1, 1});
+         }},
+        {"a draw makes a texture", [&] { Draw({.name = "unmade"}); }},
+        {"the texture files are registered again", [&] { engine.ReplaceTextures({}); }},
+    };
+    int times = 1;
+    for (const auto& [what, load] : loads) {
+        Draw({.name = "wide"}); // loads nothing
+        frames();
+        EXPECT_EQ(logged(missing), times) << what;
+        load();
+        frames();
+        ++times;
+        EXPECT_EQ(logged(missing), times) << what;
+        EXPECT_EQ(logged(unloaded), times) << what;
+    }
 }
 
-TEST_F(Sprites, BrokenTextureFilesFailAtEveryDrawWithTheWarning) {
+TEST_F(Sprites, BrokenTextureFilesFailAtEveryDrawAndWarnOnce) {
     using d3dxtest::ImageFolder;
     const std::string jpeg = MakeImage("a.jpg", ImageFolder::kJpeg);
     const std::string png = MakeImage("a.png", ImageFolder::kPngWithAlpha);
     const std::string rows = d3dxtest::PngRows(1, 4, [](int, int) { return 0; });
     const std::string cutText =
         d3dxtest::PngChunk("tEXt", std::string("Comment\0cut short", 18)).substr(0, 9);
-    // Each draw tries again and warns again, after the decoder's own warning if it has one.
+    // Each draw tries again; the first warns, after the decoder's own warning if it has one,
+    // and the decoder warns again at every try.
     struct File {
         const char* name;
         std::string bytes;
-        int warningsEachDraw = 1;
+        int decoderWarnings = 0;
     } files[] = {
         {"cut.png", d3dxtest::kPngSignature + d3dxtest::PngHeader(16, 16, 8, 6) + cutText},
         {"huge.png", d3dxtest::PngFile(30000, 30000, 8, 6, rows)},
         {"empty.png", d3dxtest::PngFile(0, 0, 8, 6, "")},
         {"no pixels.png", png.substr(0, png.find("IDAT") + 20)},
-        {"cut jpeg.png", jpeg.substr(0, jpeg.size() - 2), 2},
+        {"cut jpeg.png", jpeg.substr(0, jpeg.size() - 2), 1},
     };
     TLogFile& main = *log.Engine().MainLog;
     for (const File& file : files) {
@@ -350,7 +386,7 @@ TEST_F(Sprites, BrokenTextureFilesFailAtEveryDrawWithTheWarning) {
         Draw({.name = file.name});
         Draw({.name = file.name});
         EXPECT_EQ(CallsNamed("CreateTexture", calls).size(), 0u) << file.name;
-        EXPECT_EQ(main.WarningsCount - warnings, 2 * file.warningsEachDraw) << file.name;
+        EXPECT_EQ(main.WarningsCount - warnings, 1 + 2 * file.decoderWarnings) << file.name;
         const std::string warning = ".Warning! TKelSurfaceEngine3D.Draw(" + std::string(file.name) +
                                     ",...) - Texture not load! " + file.name;
         std::vector<std::string> lines = log.Lines();

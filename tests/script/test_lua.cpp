@@ -4,6 +4,7 @@
 #include "script/MyLua.h"
 #include "script/ScriptArgs.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,6 +23,10 @@ public:
         return 2;
     }
     int32_t Throws(lua_State*) { throw std::runtime_error("host failure"); }
+    int32_t RunsOutOfMemory(lua_State* L) {
+        lua_pushstring(L, "half a result");
+        throw std::bad_alloc();
+    }
     int32_t Overcounts(lua_State* L) {
         lua_pushinteger(L, 7);
         return 50;
@@ -33,8 +38,9 @@ const TPublishedMethod kSampleMethods[] = {
     {"Two", Publish<Sample, &Sample::Two>},
     {"Throws", Publish<Sample, &Sample::Throws>},
     {"Overcounts", Publish<Sample, &Sample::Overcounts>},
+    {"RunsOutOfMemory", Publish<Sample, &Sample::RunsOutOfMemory>, "bnst"},
 };
-const TPublishedTable kSampleTable{nullptr, kSampleMethods, 3};
+const TPublishedTable kSampleTable{nullptr, kSampleMethods, 4};
 const TPublishedTable* Sample::PublishedMethods() const {
     return &kSampleTable;
 }
@@ -80,6 +86,22 @@ TEST(Lua, ResultsAreWhatTheMethodPushed) {
     EXPECT_EQ(Results(lua, "return select('#', Two(9, 8)), Two()"), "2,1,two");
     EXPECT_EQ(Results(lua, "return select('#', Throws())"), "0");
     EXPECT_EQ(Results(lua, "return select('#', Overcounts())"), "1"); // clamped to the stack
+}
+
+TEST(Lua, AFailedHostCallGivesItsFailureResultsAndIsLogged) {
+    TestLog log;
+    TLua lua(false);
+    Sample object;
+    lua.AutoRegisterFunctions(&object);
+    EXPECT_EQ(Results(lua,
+                      "local b, n, s, t = RunsOutOfMemory(1, 2) "
+                      "return select('#', RunsOutOfMemory()), tostring(b), n, '[' .. s .. ']', "
+                      "type(t), next(t)"),
+              "4,false,0,[],table,nil");
+    EXPECT_EQ(Results(lua, "Throws()"), "");
+    EXPECT_THAT(log.Lines(), ::testing::IsSupersetOf(
+                                 {".ERROR !!! LuaCallBack RunsOutOfMemory failed: std::bad_alloc",
+                                  ".ERROR !!! LuaCallBack Throws failed: host failure"}));
 }
 
 TEST(Lua, UnknownMethodAndSecondRegistration) {

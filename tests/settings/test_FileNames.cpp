@@ -39,18 +39,12 @@ protected:
     std::error_code error;
 };
 
-TEST_F(Folder, ForceDirectoriesMakesEveryMissingParent) {
-    EXPECT_TRUE(ForceDirectories(root + "/a/b\\c/"));
-    EXPECT_TRUE(std::filesystem::is_directory(root + "/a/b/c"));
-    EXPECT_TRUE(ForceDirectories(root + "/a/b/c")); // an existing folder is fine
-    std::ofstream(root + "/file") << "x";
-    EXPECT_FALSE(ForceDirectories(root + "/file/below"));
-}
-
-TEST_F(Folder, PlainSubfoldersLeaveOutHiddenAndReadOnlyOnes) {
+TEST_F(Folder, PlainSubfoldersLeaveOutHiddenReadOnlyAndLinkedOnes) {
     for (const char* name : {"one", "two", ".hidden", "locked"})
         std::filesystem::create_directories(root + "/History/" + name);
     std::ofstream(root + "/History/file.txt") << "x";
+    std::filesystem::create_directory_symlink("one", root + "/History/link");
+    std::filesystem::create_directory_symlink(root, root + "/History/outside");
     ::chmod((root + "/History/locked").c_str(), 0555);
     std::vector<std::string> names = PlainSubfolders(root + "/history"); // any letter case
     std::sort(names.begin(), names.end());
