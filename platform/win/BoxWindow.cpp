@@ -231,11 +231,14 @@ int BoxWindow::Run(WindowObject* owner) {
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
     SDL_SetWindowInputFocus(window_);
-    uint32_t box = SDL_GetWindowID(window_);
+    uint32_t box = SDL_GetWindowID(window_), shown = SDL_GetTicks();
     for (;;) {
         SDL_Event e;
         if (!SDL_WaitEvent(&e)) return 0;
-        if (WindowOf(e) == box) {
+        // A key pressed while the box is open is the box's: the windows behind take none, and
+        // SDL can still count one of them as focused when the box already has the keyboard.
+        bool typed = e.type == SDL_KEYDOWN && SDL_TICKS_PASSED(e.key.timestamp, shown);
+        if (WindowOf(e) == box || typed) {
             if (int answer = Answer(e, owner)) return answer;
         } else if (!Input(e) && !FocusChange(e)) {
             // The windows behind take no input, and the focus that moves between them and the

@@ -82,7 +82,7 @@ protected:
 // Alt with a letter is a system character, which reaches no script, and Ctrl+Enter types a
 // line feed besides its key. A plain letter after each shows that the chord has been read.
 TEST_P(OnX, ChordsKeepTheirModifiers) {
-    Start(kKeys);
+    ASSERT_NO_FATAL_FAILURE(Start(kKeys));
     const std::pair<const char*, const char*> chords[] = {{"alt+a", ""},
                                                           {"ctrl+Return", "13,0\n0,10\n"}};
     std::string expected;
@@ -99,7 +99,7 @@ TEST_P(OnX, ChordsKeepTheirModifiers) {
 // Alt+F4 closes the window as the close box does, whether or not a window manager turns it
 // into a close request: the game ends in order, once.
 TEST_P(OnX, AltF4Closes) {
-    Start(kKeys);
+    ASSERT_NO_FATAL_FAILURE(Start(kKeys));
     ASSERT_TRUE(Xdotool(x.name(), "key alt+F4"));
     game.join();
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
@@ -130,7 +130,7 @@ end
 // R chooses Retry in the real box; the box is the game's own, so it pauses nothing: the frames
 // go on after it, and the keys reach the game again.
 TEST_P(OnX, TheErrorBoxRetriesWithRAndPausesNothing) {
-    Start(kErrorBox);
+    ASSERT_NO_FATAL_FAILURE(Start(kErrorBox));
     ASSERT_TRUE(BoxOpens());
     ASSERT_TRUE(Xdotool(x.name(), "key r"));
     EXPECT_TRUE(Reaches("retried.txt", 0));
@@ -143,7 +143,7 @@ TEST_P(OnX, TheErrorBoxRetriesWithRAndPausesNothing) {
 
 // Escape chooses Cancel, which quits.
 TEST_P(OnX, TheErrorBoxCancelsWithEscape) {
-    Start(kErrorBox);
+    ASSERT_NO_FATAL_FAILURE(Start(kErrorBox));
     ASSERT_TRUE(BoxOpens());
     ASSERT_TRUE(Xdotool(x.name(), "key Escape"));
     game.join();

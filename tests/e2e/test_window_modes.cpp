@@ -125,17 +125,23 @@ TEST(WindowModes, FullScreenAfterASwitchShowsNoWhiteFrame) {
     const Box window{(kScreenWidth - 640) / 2 + 3 + x.frameLeft(),
                      (kScreenHeight - 480) / 2 + 29 + x.frameTop(), 640, 480};
     const Box fullScreen{0, 0, kScreenWidth, kScreenHeight};
+    // A round that goes wrong ends the rounds; the game is closed either way.
+    Box seen;
     for (int round = 0; round < 3; ++round) {
-        Box seen;
-        ASSERT_TRUE(WindowBecomes(x.display(), window, &seen)) << seen;
-        ASSERT_TRUE(Xdotool(x.name(), "key alt+Return"));
+        if (!WindowBecomes(x.display(), window, &seen) || !Xdotool(x.name(), "key alt+Return")) {
+            ADD_FAILURE() << "round " << round << ": no switch from " << seen;
+            break;
+        }
         int most = 0;
         for (auto start = std::chrono::steady_clock::now();
              std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500);)
             most = std::max(most, WhitePixels(x.display()));
         EXPECT_LT(most, 5000) << "round " << round;
-        ASSERT_TRUE(WindowBecomes(x.display(), fullScreen, &seen)) << seen;
-        ASSERT_TRUE(Xdotool(x.name(), "key alt+Return"));
+        if (!WindowBecomes(x.display(), fullScreen, &seen) ||
+            !Xdotool(x.name(), "key alt+Return")) {
+            ADD_FAILURE() << "round " << round << ": no switch back from " << seen;
+            break;
+        }
     }
     folder.Write("close.txt", "close");
     game.join();
