@@ -21,6 +21,16 @@ constexpr int kFixedWidth = 800, kFixedHeight = 600;
 
 const char* const kSurveyFile = "survey.url";
 
+// Placements are worked out in 64 bits and kept as the 32-bit values a window takes: sizes
+// the scripts give near the limits wrap as 32-bit sums do, and nothing overflows.
+int32_t Sum32(int64_t a, int64_t b) {
+    return int32_t(a + b);
+}
+// Where a span of `size` starts when centred on `screen`; a larger span starts before 0.
+int32_t Centred(int64_t screen, int64_t size) {
+    return int32_t((screen - size) / 2);
+}
+
 } // namespace
 
 const char* DeviceErrorName(HRESULT Code) {
@@ -46,7 +56,7 @@ LRESULT WndProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam) {
 
 CD3DApplication::CD3DApplication() : CD3DApplication(new TMainForm()) {}
 
-CD3DApplication::CD3DApplication(TMainForm* MainForm) {
+CD3DApplication::CD3DApplication(TMainForm* MainForm) : m_bWindowed(MainForm->FullScreenMode) {
     g_pD3DApp = this;
     Link(MainForm);
 }
@@ -233,39 +243,36 @@ HRESULT CD3DApplication::AdjustWindowForChange() {
 }
 
 void CD3DApplication::PlaceWindow() {
-    int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    int taskbarHeight = m_MainForm->TaskbarRect.bottom - m_MainForm->TaskbarRect.top;
+    int32_t screenWidth = GetSystemMetrics(SM_CXSCREEN),
+            screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    int32_t taskbarHeight = m_MainForm->TaskbarRect.bottom - m_MainForm->TaskbarRect.top;
     TKelSurfaceEngine3D* engine = m_MainForm->SurfaceEngine.get();
-    int windowedWidth = engine ? engine->WindowedWidth : 0;
-    int windowedHeight = engine ? engine->WindowedHeight : 0;
-    int backWidth = engine ? engine->ScreenWidth : 0,
-        backHeight = engine ? engine->ScreenHeight : 0;
+    int32_t windowedWidth = engine ? engine->WindowedWidth : 0;
+    int32_t windowedHeight = engine ? engine->WindowedHeight : 0;
+    int32_t backWidth = engine ? engine->ScreenWidth : 0,
+            backHeight = engine ? engine->ScreenHeight : 0;
 
     if (!m_bWindowed)
         SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, screenWidth, screenHeight, SWP_FRAMECHANGED);
     else if (screenHeight - taskbarHeight > windowedHeight)
-        SetWindowPos(m_hWnd, HWND_NOTOPMOST, (screenWidth - backWidth) / 2,
-                     (screenHeight - backHeight) / 2, windowedWidth + kFrameWidth,
-                     windowedHeight + kFrameHeight, SWP_FRAMECHANGED);
+        SetWindowPos(m_hWnd, HWND_NOTOPMOST, Centred(screenWidth, backWidth),
+                     Centred(screenHeight, backHeight), Sum32(windowedWidth, kFrameWidth),
+                     Sum32(windowedHeight, kFrameHeight), SWP_FRAMECHANGED);
     else
-        SetWindowPos(m_hWnd, HWND_NOTOPMOST, (screenWidth - kFixedWidth) / 2, 0, kFixedWidth,
+        SetWindowPos(m_hWnd, HWND_NOTOPMOST, Centred(screenWidth, kFixedWidth), 0, kFixedWidth,
                      kFixedHeight, SWP_FRAMECHANGED);
 }
 
 void CD3DApplication::ToggleWindowMode() {
-    // The device is re-created while the window still has its old style and place.
+    // The device is re-created while the window still has its old style and place. The host's
+    // change of mode is m_bWindowed's too.
     m_MainForm->ChangeWindowMode();
-    m_bWindowed = !m_bWindowed;
     AdjustWindowForChange();
     PlaceWindow();
 }
 
 HWND CD3DApplication::Window() const {
     return m_hWnd;
-}
-
-void CD3DApplication::SetWindowed(bool Windowed) {
-    m_bWindowed = Windowed;
 }
 
 RECT CD3DApplication::WindowBounds() const {

@@ -2,6 +2,7 @@
 // step and the pause nesting. It carries every event into the host object.
 #pragma once
 
+#include "core/WindowMode.h"
 #include "host/HostFrame.h"
 #include "platform/win/Win.h"
 
@@ -18,7 +19,7 @@ public:
     bool m_bActive = false;
     bool m_bReady = false;
     bool m_bFrameMoving = true;
-    bool m_bWindowed = false;
+    TWindowedFlag m_bWindowed; // a view of the host's FullScreenMode
     bool m_bSoundPausedByLostDevice = false;
     bool m_bNoDeviceWarned = false; // since the last step with a device
     TMainForm* m_MainForm = nullptr;
@@ -46,7 +47,6 @@ public:
     void ToggleWindowMode() override;
 
     HWND Window() const override;
-    void SetWindowed(bool Windowed) override;
     RECT WindowBounds() const override;
 
 private:

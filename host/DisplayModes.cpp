@@ -32,7 +32,7 @@ std::string FormatName(const TKelSurfaceEngine3D& engine) {
 void TMainForm::MakeRenderer(int32_t Width, int32_t Height, int32_t WindowedWidth,
                              int32_t WindowedHeight) {
     SurfaceEngine.reset();
-    SurfaceEngine = std::make_unique<TKelSurfaceEngine3D>(Width, Height, FullScreenMode == 1,
+    SurfaceEngine = std::make_unique<TKelSurfaceEngine3D>(Width, Height, FullScreenMode,
                                                           OverrideWidth, OverrideHeight,
                                                           WindowedWidth, WindowedHeight, DataPath);
 }
@@ -95,8 +95,8 @@ int32_t TMainForm::SetSystemResolution(lua_State* L) {
 void TMainForm::ChangeWindowMode() {
     try {
         TKelSurfaceEngine3D& engine = *SurfaceEngine;
+        // One value: the renderer's FullScreen is the host's FullScreenMode.
         FullScreenMode = FullScreenMode == 0 ? 1 : 0;
-        engine.FullScreen = !engine.FullScreen;
         std::string flag = engine.FullScreen ? "true" : "false";
         LogEngine->AddLog("ChangeWindowMode KelSurfaceEngine3D.FullScreen=" + flag);
         if (GameParams) {

@@ -7,7 +7,6 @@
 class THostFrame {
 public:
     virtual HWND Window() const = 0;
-    virtual void SetWindowed(bool Windowed) = 0;
     virtual RECT WindowBounds() const = 0;
     // The window-mode switch: the host's mode change, then the window's style and place.
     virtual void ToggleWindowMode() = 0;

@@ -78,12 +78,12 @@ int32_t TMainForm::QuitGame(lua_State*) {
 }
 
 int32_t TMainForm::ShowErrorAlert(lua_State* L) {
-    // The box shows 8-bit text: the code units are converted to the code page.
-    std::string text = codepage::FromUtf16(CodeUnits(L, 2));
+    // The box shows every character of the text, whatever the code page holds.
+    std::string text = codepage::Utf16ToUtf8(CodeUnits(L, 2));
     std::string retry = ArgString(L, 4);
     bool fullScreen = SurfaceEngine && SurfaceEngine->FullScreen;
     if (fullScreen) ShowWindow(WindowHandle, SW_HIDE);
-    if (MessageBox(WindowHandle, text, "Error", MB_RETRYCANCEL | MB_ICONERROR) != IDRETRY)
+    if (MessageBoxUtf8(WindowHandle, text, "Error", MB_RETRYCANCEL | MB_ICONERROR) != IDRETRY)
         QuitGame();
     if (fullScreen) ShowWindow(WindowHandle, SW_SHOW);
     ScriptEngine->SendEvent(retry, TErrorPolicy::LogAndExit);

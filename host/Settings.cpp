@@ -170,8 +170,7 @@ int32_t TMainForm::SetParamsToCode(lua_State* L) {
 
     std::string fullscreen = ExtractParamValue("fullscreen", lower);
     if (!fullscreen.empty()) {
-        FullScreenMode = fullscreen == "true" ? 1 : 0;
-        if (Frame) Frame->SetWindowed(FullScreenMode == 0);
+        FullScreenMode = fullscreen == "true" ? 1 : 0; // the frame's m_bWindowed reads it
     }
 
     std::string cursor = ExtractParamValue("customcursor", lower);

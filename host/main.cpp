@@ -83,8 +83,8 @@ void TMainForm::FormCreate(THostFrame*) {
     if (!fsys::DirectoryExists("data\\") && fsys::DirectoryExists("..\\bin\\data\\"))
         DataPath = "..\\bin\\data\\";
     SurfaceEngine = std::make_unique<TKelSurfaceEngine3D>(
-        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), FullScreenMode == 1, 0, 0,
-        1280, 1024, DataPath);
+        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), FullScreenMode, 0, 0, 1280,
+        1024, DataPath);
 }
 
 void TMainForm::CreateResources_Testing() {

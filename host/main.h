@@ -2,6 +2,7 @@
 // scripts' library; it owns the renderer, the script engine and the settings stores.
 #pragma once
 
+#include "core/WindowMode.h"
 #include "host/HostFrame.h"
 #include "host/Pictures.h"
 #include "platform/win/Win.h"
@@ -58,7 +59,7 @@ public:
     uint32_t SceneChangeTime = 0, PrevFrameTime = 0;
 
     // Display.
-    int32_t FullScreenMode = 0;
+    TFullScreenMode FullScreenMode = 0; // the window mode; the renderer and the frame read it
 
     // Input and cursor.
     RECT TaskbarRect;

@@ -40,9 +40,10 @@ uint32_t TotalVideoMemory() {
 
 } // namespace
 
-TKelSurfaceEngine3D::TKelSurfaceEngine3D(int32_t, int32_t, bool FullScreen, int32_t OverrideWidth,
-                                         int32_t OverrideHeight, int32_t WindowedWidth,
-                                         int32_t WindowedHeight, const std::string& DataPath)
+TKelSurfaceEngine3D::TKelSurfaceEngine3D(int32_t, int32_t, TFullScreenFlag FullScreen,
+                                         int32_t OverrideWidth, int32_t OverrideHeight,
+                                         int32_t WindowedWidth, int32_t WindowedHeight,
+                                         const std::string& DataPath)
     : OverrideWidth(OverrideWidth), OverrideHeight(OverrideHeight), WindowedWidth(WindowedWidth),
       WindowedHeight(WindowedHeight), FullScreen(FullScreen), DataPath(DataPath) {
     // What the device and the texture decoders lose without a result code reaches the log.

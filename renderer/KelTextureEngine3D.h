@@ -5,6 +5,7 @@
 #include "core/KelHash.h"
 #include "core/SFunctions.h"
 #include "core/Stamps.h"
+#include "core/WindowMode.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/state/RefCounted.h"
 #include "platform/d3dx/D3DX9.h"
@@ -96,9 +97,10 @@ struct TTriangle {
 
 class TKelSurfaceEngine3D {
 public:
-    TKelSurfaceEngine3D(int32_t Width, int32_t Height, bool FullScreen, int32_t OverrideWidth,
-                        int32_t OverrideHeight, int32_t WindowedWidth, int32_t WindowedHeight,
-                        const std::string& DataPath);
+    // `FullScreen` shares the mode it is given: the host's, or a plain value of its own.
+    TKelSurfaceEngine3D(int32_t Width, int32_t Height, TFullScreenFlag FullScreen,
+                        int32_t OverrideWidth, int32_t OverrideHeight, int32_t WindowedWidth,
+                        int32_t WindowedHeight, const std::string& DataPath);
     virtual ~TKelSurfaceEngine3D();
     TKelSurfaceEngine3D(const TKelSurfaceEngine3D&) = delete;
     TKelSurfaceEngine3D& operator=(const TKelSurfaceEngine3D&) = delete;
@@ -122,7 +124,7 @@ public:
     std::vector<D3DDISPLAYMODE> DisplayModes;
     D3DPRESENT_PARAMETERS PresentParams;
     HWND DeviceWindow = nullptr;
-    bool FullScreen = false;
+    TFullScreenFlag FullScreen;
     d3d9::ComPtr<ID3DXFont> Font;
     int32_t FilterMode = 0;
     int32_t MaxAnisotropy = 1;

@@ -178,6 +178,7 @@ BENCHMARK(OneTextureAndStateUnbatched)->Unit(benchmark::kMillisecond)->UseRealTi
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0); // headless unless a driver is named
+    setenv("GAME_PACED_PRESENT", "0", 1);      // frames as fast as they draw
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

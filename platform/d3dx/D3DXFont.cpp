@@ -3,6 +3,7 @@
 #include "platform/d3d9/state/RefCounted.h"
 #include "platform/d3dx/SdlSurface.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/Fonts.h"
 
 #include <SDL2/SDL_ttf.h>
 
@@ -16,8 +17,6 @@ namespace {
 
 using d3d9::ComPtr;
 
-constexpr const char* kRegularFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kBoldFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr UINT kPageSize = 512; // glyph atlas pages, square
 constexpr int kGap = 1;         // empty texels between glyphs
 
@@ -194,7 +193,7 @@ HRESULT D3DXCreateFontW(IDirect3DDevice9* device, int height, UINT, UINT weight,
                         DWORD, DWORD, DWORD, const char16_t*, ID3DXFont** font) {
     if (!device || !font) return D3DERR_INVALIDCALL;
     if (TTF_Init() != 0) return D3DERR_NOTAVAILABLE;
-    TTF_Font* opened = OpenFont(weight >= 600 ? kBoldFace : kRegularFace, height);
+    TTF_Font* opened = OpenFont(weight >= 600 ? win::kBoldFace : win::kRegularFace, height);
     if (!opened) {
         TTF_Quit();
         return D3DERR_NOTAVAILABLE;

@@ -126,10 +126,9 @@ void TranslateWindowEvent(WindowObject* w, const SDL_WindowEvent& e) {
         Push({h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(e.data1, e.data2)});
         break;
     case SDL_WINDOWEVENT_MOVED: {
-        int width = w->outer.right - w->outer.left, height = w->outer.bottom - w->outer.top;
         POINT offset = ClientOffset(w->style);
-        int left = e.data1 - offset.x, top = e.data2 - offset.y;
-        w->outer = {left, top, left + width, top + height};
+        w->outer = win::RectAt(e.data1 - offset.x, e.data2 - offset.y, win::Width(w->outer),
+                               win::Height(w->outer));
         Push({h, WM_MOVE, 0, MAKELPARAM(e.data1, e.data2)});
         break;
     }
@@ -148,21 +147,25 @@ void TranslateWindowEvent(WindowObject* w, const SDL_WindowEvent& e) {
 }
 
 void TranslateKey(WindowObject* w, const SDL_KeyboardEvent& e) {
+    bool down = e.type == SDL_KEYDOWN;
+    if (down) w->keyMods = e.keysym.mod;
     uint32_t vk = VirtualKeyOf(e.keysym);
     if (vk == 0) return;
-    bool down = e.type == SDL_KEYDOWN;
-    bool system = (e.keysym.mod & KMOD_ALT) || vk == VK_MENU || vk == VK_F10;
+    bool alt = (e.keysym.mod & KMOD_ALT) != 0;
+    bool system = alt || vk == VK_MENU || vk == VK_F10;
     UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-    // Repeat count 1; bit 30 marks a repeat and bit 31 a release, as key messages carry them.
-    uint32_t flags = 1u | (e.repeat ? 1u << 30 : 0) | (down ? 0 : 3u << 30);
-    Push({w, message, vk, LPARAM(flags)});
+    // Repeat count 1; bit 29 says Alt is down, bit 30 marks a repeat and bit 31 a release, as
+    // key messages carry them.
+    uint32_t flags =
+        1u | (alt ? KF_ALTDOWN << 16 : 0) | (e.repeat ? 1u << 30 : 0) | (down ? 0 : 3u << 30);
+    Push({w, message, vk, LPARAM(flags), e.keysym.mod});
 }
 
 // Typed text arrives as characters of the system code page, one message per byte. Control
 // chords give control codes instead (TranslateMessage); with Alt alone they are system
 // characters. Ctrl with Alt is AltGr, which types ordinary characters.
 void TranslateText(WindowObject* w, const char* utf8) {
-    SDL_Keymod mod = SDL_GetModState();
+    uint16_t mod = w->keyMods;
     bool control = (mod & KMOD_CTRL) != 0, alt = (mod & KMOD_ALT) != 0;
     if (control && !alt) return;
     UINT message = alt && !control ? WM_SYSCHAR : WM_CHAR;

@@ -51,8 +51,21 @@ void RegisterWakeEvent() {
 
 } // namespace win
 
-LRESULT DefWindowProc(HWND, UINT message, WPARAM, LPARAM lParam) {
-    if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT) win::ShowClassCursor();
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT) win::ShowClassCursor();
+        break;
+    case WM_SYSKEYDOWN:
+        // Alt+F4 asks the window to close, with or without a window manager to ask it.
+        if (wParam == VK_F4 && (HIWORD(uint32_t(lParam)) & KF_ALTDOWN))
+            SendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(window, WM_CLOSE, 0, 0);
+        break;
+    default: break;
+    }
     return 0;
 }
 
@@ -106,7 +119,7 @@ bool WaitMessage(uint32_t timeoutMs) {
 bool TranslateMessage(const MSG* msg) {
     if (msg->message != WM_KEYDOWN) return false;
     uint32_t vk = msg->wParam;
-    SDL_Keymod mod = SDL_GetModState();
+    uint16_t mod = msg->keyMods;
     bool control = (mod & KMOD_CTRL) && !(mod & KMOD_ALT);
     WPARAM c = 0;
     if (control && vk == VK_RETURN)

@@ -52,6 +52,9 @@ struct MSG {
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
+    // The modifier keys held when a key message was made: TranslateMessage reads the keys as
+    // they were then, not as they are when the message is taken.
+    uint16_t keyMods = 0;
 };
 
 inline uint32_t LOWORD(uint32_t v) {
@@ -120,16 +123,19 @@ constexpr WPARAM MK_CONTROL = 0x0008;
 constexpr WPARAM MK_MBUTTON = 0x0010;
 constexpr int WHEEL_DELTA = 120;
 
+// Key message flags (high word of lParam): Alt is held.
+constexpr uint32_t KF_ALTDOWN = 0x2000;
+
 // Virtual keys.
 constexpr uint32_t VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17,
                    VK_MENU = 18, VK_PAUSE = 19, VK_CAPITAL = 20, VK_ESCAPE = 27, VK_SPACE = 32,
                    VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36, VK_LEFT = 37, VK_UP = 38,
                    VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46, VK_F1 = 112,
-                   VK_F10 = 121;
+                   VK_F4 = 115, VK_F10 = 121;
 
 // System commands.
-constexpr WPARAM SC_SIZE = 0xF000, SC_MOVE = 0xF010, SC_MAXIMIZE = 0xF030, SC_KEYMENU = 0xF100,
-                 SC_MONITORPOWER = 0xF170;
+constexpr WPARAM SC_SIZE = 0xF000, SC_MOVE = 0xF010, SC_MAXIMIZE = 0xF030, SC_CLOSE = 0xF060,
+                 SC_KEYMENU = 0xF100, SC_MONITORPOWER = 0xF170;
 
 // Hit-test result.
 constexpr LRESULT HTCLIENT = 1;
@@ -204,9 +210,12 @@ int ScreenPixelsPerInch();
 bool GetWorkArea(RECT* rect);    // the primary screen less the taskbar
 bool GetTaskbarRect(RECT* rect); // the band of the primary screen outside the work area
 
-// Message boxes. With the environment variable GAME_MESSAGEBOX_ANSWERS set (a comma list of
-// "ok", "cancel", "retry"; the last one repeats) boxes are answered from it; then, and when no
-// box can be shown, the caption and text go to standard error.
+// Message boxes, with the text and caption in UTF-8 (MessageBoxUtf8) or in the system code
+// page. The box's buttons choose by their underlined letter ("&Retry"), Return and Escape too.
+// With the environment variable GAME_MESSAGEBOX_ANSWERS set (a comma list of "ok", "cancel",
+// "retry"; the last one repeats) boxes are answered from it; then, and when no box can be
+// shown, the caption and text go to standard error.
+int MessageBoxUtf8(HWND window, const std::string& text, const std::string& caption, UINT type);
 int MessageBox(HWND window, const std::string& text, const std::string& caption, UINT type);
 
 // The clipboard's text in the system code page; empty when it holds none.

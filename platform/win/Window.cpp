@@ -4,6 +4,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/WindowObject.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,9 +13,12 @@
 using win::Captioned;
 using win::ClientOffset;
 using win::EnsureVideo;
+using win::Height;
 using win::kBorder;
 using win::kCaption;
 using win::kMenuBar;
+using win::RectAt;
+using win::Width;
 using win::Windows;
 
 namespace {
@@ -24,12 +28,12 @@ std::map<std::string, WNDPROC>& Classes() {
     return classes;
 }
 
-// Outer size less the frame gives the client size.
+// Outer size less the frame gives the client size, at least 1 by 1.
 void ClientSizeOf(uint32_t style, int outerWidth, int outerHeight, int* width, int* height) {
-    *width = outerWidth - (Captioned(style) ? 2 * kBorder : 0);
-    *height = outerHeight - (Captioned(style) ? kCaption + kBorder : 0);
-    if (*width < 1) *width = 1;
-    if (*height < 1) *height = 1;
+    int64_t w = int64_t(outerWidth) - (Captioned(style) ? 2 * kBorder : 0);
+    int64_t h = int64_t(outerHeight) - (Captioned(style) ? kCaption + kBorder : 0);
+    *width = int(std::max<int64_t>(w, 1));
+    *height = int(std::max<int64_t>(h, 1));
 }
 
 // The window is always where the frame places it: full screen is a pop-up over the whole
@@ -45,8 +49,14 @@ void ApplyStyleAndPlace(WindowObject* w, int x, int y, int width, int height, bo
         SDL_SetWindowSize(w->sdl, cw, ch);
     }
     if (moved) {
+        // SDL moves a window less the window manager's frame as it last saw it, which lags a
+        // change of style: leaving a frame behind, it would shift the frameless window by the
+        // old frame. Adding back what it takes off puts the client where it is placed; a
+        // window manager puts its own frame around a captioned one.
         POINT offset = ClientOffset(w->style);
-        SDL_SetWindowPosition(w->sdl, x + offset.x, y + offset.y);
+        int top = 0, left = 0;
+        SDL_GetWindowBordersSize(w->sdl, &top, &left, nullptr, nullptr);
+        SDL_SetWindowPosition(w->sdl, x + offset.x + left, y + offset.y + top);
     }
 }
 
@@ -121,12 +131,13 @@ HWND CreateWindow(const std::string& className, const std::string& title, uint32
     if (w->sdl) w->gl = SDL_GL_CreateContext(w->sdl);
     if (!w->sdl) w->sdl = SDL_CreateWindow(utf8.c_str(), sx, sy, cw, ch, flags);
     if (!w->sdl) return nullptr;
+    win::KeepNewAreasBlack(w->sdl);
 
     int px, py;
     SDL_GetWindowPosition(w->sdl, &px, &py);
     POINT offset = ClientOffset(style);
     int left = px - offset.x, top = py - offset.y;
-    w->outer = {left, top, left + width, top + height};
+    w->outer = RectAt(left, top, width, height);
     Windows().push_back(std::move(window));
 
     w->proc(w, WM_CREATE, 0, 0);
@@ -183,7 +194,7 @@ uint32_t SetWindowLong(HWND window, int index, uint32_t value) {
     // losing the frame takes effect at once, in the same outer rectangle.
     if (Captioned(old) != Captioned(value)) {
         const RECT& r = window->outer;
-        ApplyStyleAndPlace(window, r.left, r.top, r.right - r.left, r.bottom - r.top, true, true);
+        ApplyStyleAndPlace(window, r.left, r.top, Width(r), Height(r), true, true);
     }
     return old;
 }
@@ -206,11 +217,11 @@ bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     if (!IsWindow(window)) return false;
     RECT& r = window->outer;
     bool moved = !(flags & SWP_NOMOVE), sized = !(flags & SWP_NOSIZE);
-    if (moved) r = {x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
-    if (sized) r = {r.left, r.top, r.left + width, r.top + height};
+    if (moved) r = RectAt(x, y, Width(r), Height(r));
+    if (sized) r = RectAt(r.left, r.top, width, height);
     if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST))
         SDL_SetWindowAlwaysOnTop(window->sdl, insertAfter == HWND_TOPMOST ? SDL_TRUE : SDL_FALSE);
-    ApplyStyleAndPlace(window, r.left, r.top, r.right - r.left, r.bottom - r.top, moved,
+    ApplyStyleAndPlace(window, r.left, r.top, Width(r), Height(r), moved,
                        sized || (flags & SWP_FRAMECHANGED));
     if (flags & SWP_SHOWWINDOW) SDL_ShowWindow(window->sdl);
     return true;

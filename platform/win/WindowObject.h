@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 struct WindowObject {
@@ -18,6 +19,9 @@ struct WindowObject {
     RECT outer;
     bool destroyed = false;
     bool minimized = false;
+    // The modifiers of the last key press: the text it types follows them, since by the time
+    // the text is read the keys may have been released.
+    uint16_t keyMods = 0;
 };
 
 namespace win {
@@ -35,6 +39,18 @@ bool EnsureVideo();
 // SDL's video drivers that show no window (offscreen, dummy); false for none.
 bool WindowlessDriver(const char* name);
 
+// A rectangle holds 32-bit values; its sums and differences are worked out in 64 bits and kept
+// as 32-bit values, so that sizes at the limits wrap as 32-bit values do and nothing overflows.
+inline int32_t Width(const RECT& r) {
+    return int32_t(int64_t(r.right) - r.left);
+}
+inline int32_t Height(const RECT& r) {
+    return int32_t(int64_t(r.bottom) - r.top);
+}
+inline RECT RectAt(int32_t x, int32_t y, int32_t width, int32_t height) {
+    return {x, y, int32_t(int64_t(x) + width), int32_t(int64_t(y) + height)};
+}
+
 inline bool Captioned(uint32_t style) {
     return (style & WS_CAPTION) != 0;
 }
@@ -48,6 +64,16 @@ inline POINT ClientOffset(uint32_t style) {
 // that wakes a waiting window thread.
 void Push(const MSG& msg, bool front = false);
 void RegisterWakeEvent();
+
+// A window that grows (into full screen) shows its new area before the next present draws
+// it; SDL leaves the background unset on X, so that area shows what was on the screen before,
+// a white flash under a window manager. Black, the area looks like the frame to come.
+void KeepNewAreasBlack(SDL_Window* window);
+
+// Shows a modal box with the UTF-8 text and caption and the buttons of the type over the owner
+// (or none) and waits for the answer; 0 when no box can be shown.
+int ShowBoxWindow(WindowObject* owner, const std::string& text, const std::string& caption,
+                  UINT type);
 
 // Every class of this layer has the standard arrow as its class cursor; it is shown when
 // video starts and whenever a cursor request over the client area goes unanswered.

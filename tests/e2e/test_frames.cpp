@@ -62,6 +62,51 @@ TEST(Frames, TheScriptsDrawLinesOnTheBackdrop) {
     EXPECT_EQ(shot.At(160, 198), 0x000000u);
 }
 
+// Counts the frames of one second of game time, from half a second on, then stops.
+const std::string kFrameCount = kEvents + R"(
+function A_Init() SetSystemResolution(320, 240, 320, 240) end
+frames = 0
+function A_Update(time)
+  if time >= 500 and time < 1500 then frames = frames + 1 end
+  if time >= 1500 and frames >= 0 then
+    local f = io.open("frames.txt", "w") f:write(frames, "\n") f:close()
+    frames = -1
+  end
+end
+)";
+
+// Headless, nobody sees the frames: they come one display refresh apart, not as fast as the
+// processor can draw them.
+TEST(Frames, HeadlessFramesArePacedLikeWindowedOnes) {
+    ProgramFolder folder;
+    folder.Write("data/AllLua.lua", kFrameCount);
+    RunResult run = RunGame(
+        folder, {.arguments = {"-w"}, .closeWhenFile = "frames.txt", .closeWhenText = "\n"});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError;
+    int frames = std::stoi("0" + folder.Read("frames.txt"));
+    EXPECT_GT(frames, 0);
+    EXPECT_LE(frames, 75) << "frames in one second";
+}
+
+// A windowed width at the 32-bit limit, then a switch into the window and back: the sizes
+// wrap where 32-bit values do, and nothing on the way overflows (the sanitizer build ends
+// the program on an overflow).
+TEST(Frames, AWindowedWidthAtTheLimitSwitchesBothWays) {
+    ProgramFolder folder;
+    folder.Write("data/AllLua.lua", kEvents + R"(
+function A_Init()
+  SetSystemResolution(800, 600, 2147483647, 100)
+  AppChangeWindowMode()
+  AppChangeWindowMode()
+  io.open("switched.txt", "w"):close()
+end
+)");
+    RunResult run =
+        RunGame(folder, {.closeWhenFile = "Log.txt", .closeWhenText = "m_bReady:= True"});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_TRUE(folder.Exists("switched.txt"));
+}
+
 TEST(Frames, NoResolutionMeansNoDeviceAndNoFrames) {
     ProgramFolder folder;
     folder.Write("data/AllLua.lua", kEvents +

@@ -105,9 +105,11 @@ public:
         calls.push_back("A_ChangeResolution");
         if (onChangeResolution) onChangeResolution();
     }
+    // The host's mode change toggles its mode first, then re-creates the device in it.
     std::function<void()> onChangeWindowMode;
     void ChangeWindowMode() override {
         calls.push_back("ChangeWindowMode");
+        FullScreenMode = FullScreenMode == 0 ? 1 : 0;
         if (onChangeWindowMode) onChangeWindowMode();
     }
     void Pause() override { calls.push_back("Pause"); }
@@ -396,6 +398,33 @@ TEST_F(FrameStep, CursorRequestsKeepTheChosenCursorInFullScreen) {
     EXPECT_EQ(ShownCursor(), TStockCursor::Arrow);
 }
 
+// ---------------------------------------------------------------- window mode
+
+// The window mode is one value: the frame's windowed flag and the full-screen flag of a
+// renderer that the host makes are views of the host's FullScreenMode, whichever is written.
+TEST(WindowMode, TheHostTheRendererAndTheFrameHoldOneValue) {
+    TMainForm host;
+    CD3DGame game(&host);
+    TKelSurfaceEngine3D renderer(0, 0, host.FullScreenMode, 0, 0, 640, 480, "data\\");
+    struct Step {
+        const char* name;
+        std::function<void()> write;
+        bool fullScreen;
+    };
+    const Step steps[] = {
+        {"the game's default", [] {}, true},
+        {"the host's mode", [&] { host.FullScreenMode = 0; }, false},
+        {"the renderer's flag", [&] { renderer.FullScreen = true; }, true},
+        {"the frame's flag", [&] { game.m_bWindowed = true; }, false},
+    };
+    for (const Step& step : steps) {
+        step.write();
+        EXPECT_EQ(host.FullScreenMode, step.fullScreen ? 1 : 0) << step.name;
+        EXPECT_EQ(renderer.FullScreen, step.fullScreen) << step.name;
+        EXPECT_EQ(game.m_bWindowed, !step.fullScreen) << step.name;
+    }
+}
+
 // ---------------------------------------------------------------- window placement
 
 LRESULT PlacementProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -426,6 +455,26 @@ TEST_F(FrameStep, WindowPlacementByMode) {
         // No back-buffer size yet: the top-left corner at the screen centre.
         {true, 320, 240, 0, 0, 0, {sw / 2, sh / 2, sw / 2 + 326, sh / 2 + 272}},
         {false, 320, 240, 320, 240, 40, {0, 0, sw, sh}},
+        // A windowed width at the 32-bit limit: the frame's allowance wraps as 32-bit values
+        // do, and nothing on the way overflows.
+        {true,
+         INT32_MAX,
+         100,
+         INT32_MAX,
+         100,
+         40,
+         {(sw - INT32_MAX) / 2, (sh - 100) / 2,
+          int32_t(int64_t(sw - INT32_MAX) / 2 + INT32_MAX + 6), (sh - 100) / 2 + 132}},
+        // And at the lower limit, where centring subtracts it from the screen size.
+        {true,
+         INT32_MIN,
+         INT32_MIN,
+         INT32_MIN,
+         INT32_MIN,
+         40,
+         {int32_t((int64_t(sw) - INT32_MIN) / 2), int32_t((int64_t(sh) - INT32_MIN) / 2),
+          int32_t((int64_t(sw) - INT32_MIN) / 2 + INT32_MIN + 6),
+          int32_t((int64_t(sh) - INT32_MIN) / 2 + INT32_MIN + 32)}},
     };
     for (const Case& c : cases) {
         game->m_bWindowed = c.windowed;
@@ -480,7 +529,7 @@ TEST_F(FrameStep, ModeSwitchesComeBackToTheWindow) {
     RECT windowed;
     GetWindowRect(game->m_hWnd, &windowed);
     ASSERT_EQ(windowed.right - windowed.left, 326);
-    host->onChangeWindowMode = [&] { recreate(!game->m_bWindowed); };
+    host->onChangeWindowMode = [&] { recreate(game->m_bWindowed); };
 
     for (bool toWindow : {false, true, false, true}) {
         game->ToggleWindowMode();

@@ -277,6 +277,19 @@ TEST_F(DisplayModes, ChangeWindowModeTwiceRestoresBothFlags) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/GameParams.txt"));
 }
 
+// The renderer's full-screen flag is the host's mode, whoever sets it: a parameter that the
+// scripts hand back after the resolution reaches the renderer as well.
+TEST_F(DisplayModes, TheRendererHoldsTheHostsMode) {
+    Start();
+    host.FullScreenMode = 1;
+    Eval("SetSystemResolution(1200, 900, 800, 600)");
+    Eval("SetParamsToCode('fullscreen=false;')");
+    EXPECT_FALSE(Engine().FullScreen);
+    Eval("ChangeWindowMode()");
+    EXPECT_EQ(host.FullScreenMode, 1);
+    EXPECT_TRUE(Engine().FullScreen);
+}
+
 TEST_F(DisplayModes, ChangeWindowModeTriesOnceMoreAndTellsTheScripts) {
     Start("changes = 0 function A_ChangeResolution() changes = changes + 1 end");
     host.FullScreenMode = 0;
@@ -349,22 +362,19 @@ class RecordingFrame : public THostFrame {
 public:
     std::vector<std::string> calls;
     HWND Window() const override { return nullptr; }
-    void SetWindowed(bool Windowed) override {
-        calls.push_back(Windowed ? "windowed" : "full screen");
-    }
     RECT WindowBounds() const override { return RECT{}; }
     void ToggleWindowMode() override { calls.push_back("toggle"); }
 };
 
-TEST_F(DisplayModes, TheModeSwitchAndTheWindowedFlagGoToTheFrame) {
+// The frame's windowed flag is a view of the host's mode (the frame's tests show it).
+TEST_F(DisplayModes, TheModeSwitchGoesToTheFrame) {
     Start();
     RecordingFrame frame;
     host.Frame = &frame;
     Eval("AppChangeWindowMode()");
     Eval("SetParamsToCode('fullscreen=true;')");
-    Eval("SetParamsToCode('fullscreen=false;')");
     host.Frame = nullptr;
-    EXPECT_EQ(frame.calls, (std::vector<std::string>{"toggle", "full screen", "windowed"}));
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{"toggle"}));
 }
 
 TEST_F(DisplayModes, ErrorGraphicsModeShowsItsBoxAndEnds) {

@@ -205,11 +205,15 @@ TEST_F(ErrorAlert, RetryCallsTheNamedFunctionWithTheSecondText) {
     }
 }
 
-TEST_F(ErrorAlert, TheTextIsShownInTheCodePage) {
-    codepage::SetCodePage(1251);
-    Run("retry", "ShowErrorAlert({}, {0x41F, 0x440, 0x438}, {}, 'again')");
-    codepage::SetCodePage(1252);
-    EXPECT_EQ(shown, "Error: \xD0\x9F\xD1\x80\xD0\xB8\n"); // "При", as it was given
+// The box shows every character of the text, also those that the code page lacks: the
+// Western one has no Cyrillic letter, the Cyrillic one no accented Latin letter.
+TEST_F(ErrorAlert, TheTextShowsEveryCharacterWhateverTheCodePage) {
+    for (int codePage : {1251, 1252}) {
+        codepage::SetCodePage(codePage);
+        Run("retry", "ShowErrorAlert({}, {0x41F, 0xE9, 0x20AC}, {}, 'again')");
+        codepage::SetCodePage(1252);
+        EXPECT_EQ(shown, "Error: \xD0\x9F\xC3\xA9\xE2\x82\xAC\n") << codePage; // "Пé€"
+    }
 }
 
 TEST_F(ErrorAlert, CancelQuits) {

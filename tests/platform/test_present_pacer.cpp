@@ -85,18 +85,15 @@ TEST(PresentPacer, NoWaitWhenTurnedOffOrWhenTheSwapWaits) {
     EXPECT_EQ(display.sleeps, sleeps);
 }
 
-TEST(PresentPacer, WantedUnlessTurnedOffOrOffscreen) {
+// Headless runs are paced like windowed ones; only the setting turns pacing off.
+TEST(PresentPacer, WantedUnlessTurnedOff) {
     struct Case {
         const char* setting;
-        const char* driver;
         bool wanted;
-    } cases[] = {
-        {nullptr, "x11", true},        {"1", "wayland", true}, {"0", "x11", false},
-        {nullptr, "offscreen", false}, {"0", nullptr, false},  {nullptr, nullptr, true},
-    };
+    } cases[] = {{nullptr, true}, {"1", true}, {"", true}, {"0", false}};
     for (const Case& c : cases)
-        EXPECT_EQ(d3d9::gl::PacedPresentWanted(c.setting, c.driver), c.wanted)
-            << (c.setting ? c.setting : "unset") << " " << (c.driver ? c.driver : "none");
+        EXPECT_EQ(d3d9::gl::PacedPresentWanted(c.setting), c.wanted)
+            << (c.setting ? c.setting : "unset");
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 #include "platform/d3d9/gl/PresentPacer.h"
 
-#include <SDL2/SDL_video.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -18,14 +16,13 @@ constexpr int kLongSwapsOfAWaitingSwap = 3;
 
 } // namespace
 
-bool PacedPresentWanted(const char* setting, const char* videoDriver) {
-    if (setting && std::strcmp(setting, "0") == 0) return false;
-    return !videoDriver || std::strcmp(videoDriver, "offscreen") != 0;
+bool PacedPresentWanted(const char* setting) {
+    return !setting || std::strcmp(setting, "0") != 0;
 }
 
 PresentPacer::PresentPacer()
     : PresentPacer(
-          PacedPresentWanted(std::getenv("GAME_PACED_PRESENT"), SDL_GetCurrentVideoDriver()),
+          PacedPresentWanted(std::getenv("GAME_PACED_PRESENT")),
           [] {
               return int64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  Steady::now().time_since_epoch())

@@ -10,16 +10,16 @@
 namespace d3d9::gl {
 
 // Whether presents are paced, from the setting GAME_PACED_PRESENT ("0" turns it off, for
-// benchmarks) and the video driver: on SDL's offscreen driver there is no display whose
-// refresh to keep.
-bool PacedPresentWanted(const char* setting, const char* videoDriver);
+// benchmarks and tests that need speed). Headless runs are paced too: a game that nobody
+// sees must not take a core for frames nobody looks at.
+bool PacedPresentWanted(const char* setting);
 
 class PresentPacer {
 public:
     using Clock = std::function<int64_t()>;          // monotonic nanoseconds
     using SleepUntil = std::function<void(int64_t)>; // on that clock
 
-    // The steady clock; on as the environment and the video driver say.
+    // The steady clock; on as the environment says.
     PresentPacer();
     PresentPacer(bool on, Clock clock, SleepUntil sleepUntil);
 
