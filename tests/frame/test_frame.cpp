@@ -3,6 +3,8 @@
 #include "frame/App.h"
 #include "frame/CommandLine.h"
 #include "frame/DXUtil.h"
+#include "frame/ProcessState.h"
+#include "host/ProcessState.h"
 #include "host/main.h"
 #include "platform/audio/Bass.h"
 #include "platform/d3d9/record/RecordingDevice.h"
@@ -167,7 +169,7 @@ protected:
     void TearDown() override {
         game.reset();
         delete host;
-        SetAudioBackend(nullptr);
+        ResetFrameState();
     }
     std::vector<std::string> LoggedErrors() {
         std::vector<std::string> errors;
@@ -314,6 +316,19 @@ TEST(FrameTimer, StopAdvanceStart) {
     EXPECT_NEAR(DXUtil_Timer(TIMER_GETAPPTIME), stopped + 0.2f, 0.01);
     EXPECT_EQ(DXUtil_Timer(7), -1.0f);
     EXPECT_EQ(DXUtil_Timer(TIMER_RESET), 0.0f);
+}
+
+// One call puts back the frame's pause count and timer, and through the host's call what every
+// layer below keeps.
+TEST(ProcessState, ResetFrameStatePutsBackThePauseCountTheTimerAndTheLayersBelow) {
+    PauseCount = 2;
+    DXUtil_Timer(TIMER_STOP);
+    DXUtil_Timer(TIMER_ADVANCE);
+    StartFullScreen = 1;
+    ResetFrameState();
+    EXPECT_EQ(PauseCount, 0u);
+    EXPECT_LT(DXUtil_Timer(TIMER_GETAPPTIME), 0.05f); // running again, from now
+    EXPECT_EQ(StartFullScreen, 0);
 }
 
 // ---------------------------------------------------------------- window messages
