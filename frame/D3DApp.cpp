@@ -2,6 +2,7 @@
 
 #include "core/KelLogEngine.h"
 #include "frame/DXUtil.h"
+#include "host/ProcessState.h"
 #include "host/main.h"
 #include "platform/audio/Bass.h"
 #include "platform/fs/Path.h"

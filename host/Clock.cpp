@@ -1,14 +1,10 @@
 #include "host/Clock.h"
 
+#include "host/ProcessState.h"
 #include "platform/win/Win.h"
 
 #include <ctime>
 #include <sys/time.h>
-
-std::atomic<uint32_t> BaseTick{0};
-std::atomic<uint32_t> LoadingStartTick{0};
-std::atomic<uint32_t> EpochOffset{0};
-std::atomic<uint32_t> WallClockMs{0};
 
 uint32_t LocalEpochMilliseconds() {
     timeval now;

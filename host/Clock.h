@@ -1,14 +1,9 @@
 // The game clock: milliseconds of the tick count less a base that loading phases move
-// forward, and beside it the wall-clock value. Worker threads read the clock too.
+// forward, and beside it the wall-clock value, both kept in ProcessState.h. Worker threads
+// read the clock too.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-
-extern std::atomic<uint32_t> BaseTick;
-extern std::atomic<uint32_t> LoadingStartTick;
-extern std::atomic<uint32_t> EpochOffset;
-extern std::atomic<uint32_t> WallClockMs;
 
 // The game time; a reading on the window thread also refreshes WallClockMs.
 uint32_t GameTickCount();

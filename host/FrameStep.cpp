@@ -1,6 +1,7 @@
 #include "core/KelLogEngine.h"
 #include "core/SFunctions.h"
 #include "host/Clock.h"
+#include "host/ProcessState.h"
 #include "host/main.h"
 #include "renderer/KelTextureEngine3D.h"
 #include "script/MyLua.h"
@@ -10,11 +11,6 @@
 #include <cstdio>
 
 namespace {
-
-uint32_t FrameCounter = 0;
-uint32_t FpsClock = 0;
-uint32_t FpsWindowStart = 0;
-double FPS = 0;
 
 constexpr uint32_t kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
 

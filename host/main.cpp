@@ -8,6 +8,7 @@
 #include "core/Random.h"
 #include "core/SFunctions.h"
 #include "host/Clock.h"
+#include "host/ProcessState.h"
 #include "platform/fs/Path.h"
 #include "platform/win/CodePage.h"
 #include "renderer/KelTextureEngine3D.h"
@@ -17,8 +18,6 @@
 
 #include <algorithm>
 #include <strings.h>
-
-int32_t StartFullScreen = 0;
 
 namespace {
 

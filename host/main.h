@@ -282,6 +282,3 @@ private:
     void ReadGameTitle();
     void AppendSoundLines(std::vector<std::string>& Bundle);
 };
-
-// 1 when the frame starts in full screen, 0 when windowed; FormCreate copies it.
-extern int32_t StartFullScreen;

@@ -21,8 +21,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kPollMs = 50; // how soon an abort or a time-out is noticed
 
-std::atomic<DWORD> defaultConnectTimeout{60000};
-std::atomic<DWORD> defaultReceiveTimeout{30000};
+constexpr DWORD kConnectTimeout = 60000, kReceiveTimeout = 30000; // the defaults at start
+std::atomic<DWORD> defaultConnectTimeout{kConnectTimeout};
+std::atomic<DWORD> defaultReceiveTimeout{kReceiveTimeout};
 
 struct TSession {
     std::string Agent;
@@ -341,6 +342,11 @@ BOOL InternetSetOption(HINTERNET handle, DWORD option, DWORD value) {
     else
         return FALSE;
     return TRUE;
+}
+
+void ResetInternetOptions() {
+    defaultConnectTimeout = kConnectTimeout;
+    defaultReceiveTimeout = kReceiveTimeout;
 }
 
 BOOL InternetSetAbortFlag(HINTERNET internet, const std::atomic<bool>* flag) {

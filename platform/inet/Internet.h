@@ -67,6 +67,8 @@ BOOL InternetCloseHandle(HINTERNET handle);
 // the one option offered is the send time-out: each later send of the request, connecting
 // and awaiting the reply included, is given up after that many ms (0: no limit of its own).
 BOOL InternetSetOption(HINTERNET handle, DWORD option, DWORD value);
+// Puts the defaults that a null handle sets back to those of the start.
+void ResetInternetOptions();
 
 // Every transfer of the connections and URLs opened later from this internet handle fails
 // as soon as the flag holds true; the flag must outlive them.

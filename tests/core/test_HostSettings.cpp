@@ -1,6 +1,7 @@
 #include "core/HostSettings.h"
 
 #include "common/TestLog.h"
+#include "core/ProcessState.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ TEST(HostSettings, ADeveloperPairThatIsNotTwoIntegersKeepsTheDefault) {
         bool warned = log.Text().find("Warning! host.cfg: DeveloperPair=" + std::string(c.value) +
                                       " is not valid, the default stays") != std::string::npos;
         EXPECT_EQ(warned, std::string(c.value) != c.kept);
-        SetHostSettings(THostSettings());
+        ResetCoreState();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "common/TestLog.h"
 #include "core/KelLogEngine.h"
+#include "core/ProcessState.h"
 
 #include "platform/fs/Path.h"
 #include "platform/win/Win.h"
@@ -26,7 +27,7 @@ protected:
     }
     void TearDown() override {
         testLog.reset();
-        SetTickSource(nullptr);
+        ResetCoreState();
     }
     // A fresh folder and engine for the next case of a table.
     void Reset() {

@@ -3,6 +3,8 @@
 #include "frame/App.h"
 #include "frame/CommandLine.h"
 #include "frame/DXUtil.h"
+#include "frame/ProcessState.h"
+#include "host/ProcessState.h"
 #include "host/main.h"
 #include "platform/audio/Bass.h"
 #include "platform/d3d9/record/RecordingDevice.h"
@@ -167,7 +169,7 @@ protected:
     void TearDown() override {
         game.reset();
         delete host;
-        SetAudioBackend(nullptr);
+        ResetFrameState();
     }
     std::vector<std::string> LoggedErrors() {
         std::vector<std::string> errors;
@@ -316,6 +318,19 @@ TEST(FrameTimer, StopAdvanceStart) {
     EXPECT_EQ(DXUtil_Timer(TIMER_RESET), 0.0f);
 }
 
+// One call puts back the frame's pause count and timer, and through the host's call what every
+// layer below keeps.
+TEST(ProcessState, ResetFrameStatePutsBackThePauseCountTheTimerAndTheLayersBelow) {
+    PauseCount = 2;
+    DXUtil_Timer(TIMER_STOP);
+    DXUtil_Timer(TIMER_ADVANCE);
+    StartFullScreen = 1;
+    ResetFrameState();
+    EXPECT_EQ(PauseCount, 0u);
+    EXPECT_LT(DXUtil_Timer(TIMER_GETAPPTIME), 0.05f); // running again, from now
+    EXPECT_EQ(StartFullScreen, 0);
+}
+
 // ---------------------------------------------------------------- window messages
 
 TEST_F(FrameStep, KeysAndCharacters) {
@@ -437,59 +452,85 @@ TEST_F(FrameStep, WindowPlacementByMode) {
     game->m_dwWindowStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     struct Case {
+        const char* what;
         bool windowed;
-        int32_t windowedW, windowedH, backW, backH, taskbar;
+        int32_t windowedWidth, windowedHeight;
+        int32_t backBufferWidth, backBufferHeight;
+        int32_t taskbarHeight;
         RECT outer;
     };
     const Case cases[] = {
-        // Room below the taskbar: the windowed size plus the frame, centred on the back buffer.
-        {true,
-         320,
-         240,
-         320,
-         240,
-         40,
-         {(sw - 320) / 2, (sh - 240) / 2, (sw - 320) / 2 + 326, (sh - 240) / 2 + 272}},
-        // The screen less the taskbar no taller than the window: the fixed 800 by 600 at the top.
-        {true, 1024, sh - 40, 1024, sh - 40, 40, {(sw - 800) / 2, 0, (sw - 800) / 2 + 800, 600}},
-        // No back-buffer size yet: the top-left corner at the screen centre.
-        {true, 320, 240, 0, 0, 0, {sw / 2, sh / 2, sw / 2 + 326, sh / 2 + 272}},
-        {false, 320, 240, 320, 240, 40, {0, 0, sw, sh}},
-        // A windowed width at the 32-bit limit: the frame's allowance wraps as 32-bit values
-        // do, and nothing on the way overflows.
-        {true,
-         INT32_MAX,
-         100,
-         INT32_MAX,
-         100,
-         40,
-         {(sw - INT32_MAX) / 2, (sh - 100) / 2,
-          int32_t(int64_t(sw - INT32_MAX) / 2 + INT32_MAX + 6), (sh - 100) / 2 + 132}},
-        // And at the lower limit, where centring subtracts it from the screen size.
-        {true,
-         INT32_MIN,
-         INT32_MIN,
-         INT32_MIN,
-         INT32_MIN,
-         40,
-         {int32_t((int64_t(sw) - INT32_MIN) / 2), int32_t((int64_t(sh) - INT32_MIN) / 2),
-          int32_t((int64_t(sw) - INT32_MIN) / 2 + INT32_MIN + 6),
-          int32_t((int64_t(sh) - INT32_MIN) / 2 + INT32_MIN + 32)}},
+        {.what = "room below the taskbar: the windowed size plus the frame, centred on the back "
+                 "buffer",
+         .windowed = true,
+         .windowedWidth = 320,
+         .windowedHeight = 240,
+         .backBufferWidth = 320,
+         .backBufferHeight = 240,
+         .taskbarHeight = 40,
+         .outer = {(sw - 320) / 2, (sh - 240) / 2, (sw - 320) / 2 + 326, (sh - 240) / 2 + 272}},
+        {.what = "the screen less the taskbar no taller than the window: the fixed 800 by 600 at "
+                 "the top",
+         .windowed = true,
+         .windowedWidth = 1024,
+         .windowedHeight = sh - 40,
+         .backBufferWidth = 1024,
+         .backBufferHeight = sh - 40,
+         .taskbarHeight = 40,
+         .outer = {(sw - 800) / 2, 0, (sw - 800) / 2 + 800, 600}},
+        {.what = "no back-buffer size yet: the top-left corner at the screen centre",
+         .windowed = true,
+         .windowedWidth = 320,
+         .windowedHeight = 240,
+         .backBufferWidth = 0,
+         .backBufferHeight = 0,
+         .taskbarHeight = 0,
+         .outer = {sw / 2, sh / 2, sw / 2 + 326, sh / 2 + 272}},
+        {.what = "full screen: the whole screen",
+         .windowed = false,
+         .windowedWidth = 320,
+         .windowedHeight = 240,
+         .backBufferWidth = 320,
+         .backBufferHeight = 240,
+         .taskbarHeight = 40,
+         .outer = {0, 0, sw, sh}},
+        {.what = "a windowed width at the 32-bit limit: the frame's allowance wraps as 32-bit "
+                 "values do, and nothing on the way overflows",
+         .windowed = true,
+         .windowedWidth = INT32_MAX,
+         .windowedHeight = 100,
+         .backBufferWidth = INT32_MAX,
+         .backBufferHeight = 100,
+         .taskbarHeight = 40,
+         .outer = {(sw - INT32_MAX) / 2, (sh - 100) / 2,
+                   int32_t(int64_t(sw - INT32_MAX) / 2 + INT32_MAX + 6), (sh - 100) / 2 + 132}},
+        {.what = "a windowed size at the lower limit, where centring subtracts it from the "
+                 "screen size",
+         .windowed = true,
+         .windowedWidth = INT32_MIN,
+         .windowedHeight = INT32_MIN,
+         .backBufferWidth = INT32_MIN,
+         .backBufferHeight = INT32_MIN,
+         .taskbarHeight = 40,
+         .outer = {int32_t((int64_t(sw) - INT32_MIN) / 2), int32_t((int64_t(sh) - INT32_MIN) / 2),
+                   int32_t((int64_t(sw) - INT32_MIN) / 2 + INT32_MIN + 6),
+                   int32_t((int64_t(sh) - INT32_MIN) / 2 + INT32_MIN + 32)}},
     };
     for (const Case& c : cases) {
         game->m_bWindowed = c.windowed;
-        renderer->WindowedWidth = c.windowedW;
-        renderer->WindowedHeight = c.windowedH;
-        renderer->ScreenWidth = c.backW;
-        renderer->ScreenHeight = c.backH;
-        host->TaskbarRect = {0, sh - c.taskbar, sw, sh};
+        renderer->WindowedWidth = c.windowedWidth;
+        renderer->WindowedHeight = c.windowedHeight;
+        renderer->ScreenWidth = c.backBufferWidth;
+        renderer->ScreenHeight = c.backBufferHeight;
+        host->TaskbarRect = {0, sh - c.taskbarHeight, sw, sh};
         game->AdjustWindowForChange();
         game->PlaceWindow();
         RECT outer;
-        ASSERT_TRUE(GetWindowRect(game->m_hWnd, &outer));
-        EXPECT_EQ(outer, c.outer) << c.windowedW << "x" << c.windowedH;
+        ASSERT_TRUE(GetWindowRect(game->m_hWnd, &outer)) << c.what;
+        EXPECT_EQ(outer, c.outer) << c.what;
         EXPECT_EQ(GetWindowLong(game->m_hWnd, GWL_STYLE),
-                  c.windowed ? game->m_dwWindowStyle : (WS_POPUP | WS_VISIBLE));
+                  c.windowed ? game->m_dwWindowStyle : (WS_POPUP | WS_VISIBLE))
+            << c.what;
     }
     DestroyWindow(game->m_hWnd);
 }

@@ -19,10 +19,6 @@ protected:
         SetTickSource([] { return TestTick; });
         recording->modes = {{UINT(ScreenWidth()), UINT(ScreenHeight()), 60, D3DFMT_X8R8G8B8}};
     }
-    void TearDown() override {
-        SetTickSource({});
-        DeviceHost::TearDown();
-    }
 
     // Starts the host on the quiet events and `extra`, with AdvanceClock for its scripts.
     void Start(const std::string& extra = "") {

@@ -20,7 +20,6 @@ protected:
     }
     void TearDown() override {
         host.SurfaceEngine.reset();
-        SetDirect3DFactory(nullptr);
         HostFixture::TearDown();
     }
     // Starts on the bundle with a 640 by 480 window made in "A_Init".

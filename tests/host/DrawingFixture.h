@@ -1,5 +1,5 @@
 // A host whose scripts draw on a recording device: pictures made by the test become renderer
-// surfaces, and the stacks are emptied around every test.
+// surfaces.
 #pragma once
 
 #include "DeviceHost.h"
@@ -10,14 +10,6 @@ class DrawingFixture : public DeviceHost {
 protected:
     static uint32_t OpaqueWhite(int, int) { return 0xFFFFFFFF; }
 
-    void SetUp() override {
-        DeviceHost::SetUp();
-        Stacks = TStacks();
-    }
-    void TearDown() override {
-        Stacks = TStacks();
-        DeviceHost::TearDown();
-    }
     // A surface of the renderer, made as resource loading makes them.
     void Surface(const std::string& name, const std::string& texture, TRect source,
                  bool rotated = false) {

@@ -1,9 +1,11 @@
-// A host object started in-process in a temporary program folder, with a log of its own.
+// A host object started in-process in a temporary program folder, with a log of its own; the
+// process's values of the host and every layer below start and end each test as at start.
 #pragma once
 
 #include "common/QuietEvents.h"
 #include "common/TempFolder.h"
 #include "common/TestLog.h"
+#include "host/ProcessState.h"
 #include "host/main.h"
 #include "platform/fs/Path.h"
 #include "script/MyLua.h"
@@ -16,6 +18,7 @@
 class HostFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        ResetHostState();
         savedFolder = fsys::CurrentDirectory();
         folder = testfs::MakeTempFolder("hosttest");
         host.ProgramDir = folder;
@@ -23,6 +26,7 @@ protected:
     void TearDown() override {
         fsys::SetCurrentDirectory(savedFolder);
         testfs::RemoveTempFolder(folder);
+        ResetHostState();
     }
     void Write(const std::string& name, const std::string& bytes) {
         std::filesystem::path file = std::filesystem::path(folder) / name;

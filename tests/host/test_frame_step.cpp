@@ -2,6 +2,7 @@
 #include "ClockedHost.h"
 
 #include "host/Clock.h"
+#include "host/ProcessState.h"
 
 #include <gmock/gmock.h>
 

@@ -9,12 +9,7 @@ class Groups : public HostFixture {
 protected:
     void SetUp() override {
         HostFixture::SetUp();
-        Stacks = TStacks();
         Start();
-    }
-    void TearDown() override {
-        Stacks = TStacks();
-        HostFixture::TearDown();
     }
 };
 

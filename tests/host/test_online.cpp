@@ -29,8 +29,6 @@ std::string LuaLiteral(const std::string& bytes) {
 class OnlineHost : public HostFixture {
 protected:
     void TearDown() override {
-        SetTickSource({});
-        InternetSetOption(nullptr, INTERNET_OPTION_RECEIVE_TIMEOUT, 30000);
         ::unsetenv("GAME_HTTP_PORT");
         HostFixture::TearDown();
     }

@@ -28,11 +28,6 @@ protected:
         SetTickSource([this] { return ticks; });
         SetAudioBackend(&audio);
     }
-    void TearDown() override {
-        SetAudioBackend(nullptr);
-        SetTickSource(nullptr);
-        DeviceHost::TearDown();
-    }
     std::string Got() {
         std::string got = Eval("return got");
         Eval("got = ''");

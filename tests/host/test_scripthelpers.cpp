@@ -10,10 +10,6 @@ protected:
         SettingsHost::SetUp();
         SetShellOpener([this](const std::string& target) { opened.push_back(target); });
     }
-    void TearDown() override {
-        SetShellOpener(nullptr);
-        SettingsHost::TearDown();
-    }
     std::vector<std::string> opened;
 };
 

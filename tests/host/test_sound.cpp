@@ -19,10 +19,6 @@ protected:
         SetAudioBackend(&audio);
         Start();
     }
-    void TearDown() override {
-        SetAudioBackend(nullptr);
-        HostFixture::TearDown();
-    }
     // The calls made since the last look.
     Calls Taken() {
         Calls calls = audio.calls;

@@ -1,6 +1,7 @@
 #include "online/KelUrlConnect.h"
 
 #include "common/HttpServer.h"
+#include "core/ProcessState.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ class ConnectTest : public ::testing::Test {
 protected:
     void TearDown() override {
         vcl::TThread::TerminateAll();
-        InternetSetOption(nullptr, INTERNET_OPTION_RECEIVE_TIMEOUT, 30000);
+        ResetCoreState();
         ::unsetenv("GAME_HTTP_PORT");
     }
     // Dispatches the window thread's messages until `count` outcomes have arrived.

@@ -62,7 +62,7 @@ private:
 class InternetTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        InternetSetOption(nullptr, INTERNET_OPTION_RECEIVE_TIMEOUT, 30000);
+        ResetInternetOptions();
         ::unsetenv("GAME_HTTP_PORT");
     }
     // Opens a POST of `path` to `server`, whose port 80 is served by `port`.
@@ -176,6 +176,27 @@ TEST_F(InternetTest, ASendIsGivenUpAtItsTimeOut) {
         EXPECT_LT(took, std::chrono::milliseconds(2000));
     }
     EXPECT_EQ(silent.Requests().size(), 1u);
+}
+
+// The defaults that a null handle sets hold until ResetInternetOptions puts back those of the
+// start: 60 s to connect, 30 s without progress.
+TEST_F(InternetTest, ResetPutsBackTheDefaultTimeOuts) {
+    StalledListener stalled;
+    TestHttpServer late({{.Body = "late", .BodyDelayMs = 300}});
+    InternetSetOption(nullptr, INTERNET_OPTION_CONNECT_TIMEOUT, 100);
+    InternetSetOption(nullptr, INTERNET_OPTION_RECEIVE_TIMEOUT, 100);
+    ResetInternetOptions();
+    {
+        Handles h = Post(stalled.Port(), "/");
+        ASSERT_TRUE(InternetSetOption(h.request, INTERNET_OPTION_SEND_TIMEOUT, 400));
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(Send(h.request, "x"));
+        // Given up at the send's own time-out, not at a connect time-out of 100 ms.
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+    }
+    Handles h = Post(late.Port(), "/");
+    ASSERT_TRUE(Send(h.request, "x"));
+    EXPECT_EQ(ReadAll(h.request), "late");
 }
 
 TEST_F(InternetTest, TheSendTimeOutLeavesTheReadingAlone) {

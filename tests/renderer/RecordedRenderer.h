@@ -7,6 +7,7 @@
 #include "platform/d3d9/record/RecordingDevice.h"
 #include "platform/fs/Path.h"
 #include "renderer/KelTextureEngine3D.h"
+#include "renderer/ProcessState.h"
 #include "renderer/Stacks.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ protected:
         device->BeginScene();
     }
     void TearDown() override {
-        Stacks = TStacks();
+        ResetRendererState();
         fsys::SetCurrentDirectory(saved_);
     }
 

@@ -8,7 +8,7 @@
 #include "platform/d3d9/record/RecordingDirect3D.h"
 #include "platform/fs/Path.h"
 #include "renderer/KelTextureEngine3D.h"
-#include "renderer/Stacks.h"
+#include "renderer/ProcessState.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,7 @@ protected:
     }
     void TearDown() override {
         engine.reset();
-        SetDirect3DFactory({});
-        Stacks = TStacks();
+        ResetRendererState();
         fsys::SetCurrentDirectory(savedFolder_);
     }
 

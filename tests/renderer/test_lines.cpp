@@ -1,6 +1,8 @@
 // Lines and filled rectangles: their cache, vertices, states, groups and scissor.
 #include "RendererFixture.h"
 
+#include "renderer/Stacks.h"
+
 #include <cmath>
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "core/CUnit.h"
 #include "core/HostSettings.h"
+#include "core/ProcessState.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ class StoreFiles : public ::testing::Test {
 protected:
     void SetUp() override { folder = testfs::MakeTempFolder("storetest"); }
     void TearDown() override {
-        SetHostSettings(THostSettings());
+        ResetCoreState();
         testfs::RemoveTempFolder(folder);
     }
     std::string Path(const std::string& name) const { return folder + "/" + name; }
