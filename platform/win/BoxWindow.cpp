@@ -115,7 +115,7 @@ private:
     void Draw();
     void Fill(SDL_Surface* surface, const SDL_Rect& rect, uint32_t rgb);
     void Write(SDL_Surface* surface, const std::string& text, int x, int y);
-    int Answer(const SDL_Event& e, WindowObject* owner);
+    int Answer(const SDL_Event& e);
     int EscapeAnswer() const;
 
     TTF_Font* font_;
@@ -191,21 +191,13 @@ int BoxWindow::EscapeAnswer() const {
     return buttons_.front().answer;
 }
 
-// The answer an event of the box gives, 0 for none. The box having the focus or losing it is
-// the application gaining or losing it, which the owner hears of after the box.
-int BoxWindow::Answer(const SDL_Event& e, WindowObject* owner) {
+// The answer an event of the box gives, 0 for none.
+int BoxWindow::Answer(const SDL_Event& e) {
     if (e.type == SDL_WINDOWEVENT) {
         switch (e.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN: Draw(); break;
         case SDL_WINDOWEVENT_CLOSE: return EscapeAnswer();
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (owner) {
-                bool gained = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-                win::Push({owner, WM_ACTIVATEAPP, gained ? 1u : 0u, 0});
-            }
-            break;
         default: break;
         }
         return 0;
@@ -232,17 +224,35 @@ int BoxWindow::Run(WindowObject* owner) {
     SDL_RaiseWindow(window_);
     SDL_SetWindowInputFocus(window_);
     uint32_t box = SDL_GetWindowID(window_), shown = SDL_GetTicks();
+    // The application opened the box, so it has the focus; it loses it only when none of its
+    // windows holds the focus once the events that move it are all read: a window manager may
+    // hand the focus from the box to the window behind and back.
+    bool active = true, focusMoved = false;
     for (;;) {
         SDL_Event e;
+        if (focusMoved && !SDL_PollEvent(nullptr)) {
+            focusMoved = false;
+            if (bool now = SDL_GetKeyboardFocus() != nullptr; now != active && owner) {
+                active = now;
+                win::Push({owner, WM_ACTIVATEAPP, now ? 1u : 0u, 0});
+            }
+        }
         if (!SDL_WaitEvent(&e)) return 0;
+        if (FocusChange(e)) {
+            focusMoved = true;
+            continue;
+        }
         // A key pressed while the box is open is the box's: the windows behind take none, and
         // SDL can still count one of them as focused when the box already has the keyboard.
         bool typed = e.type == SDL_KEYDOWN && SDL_TICKS_PASSED(e.key.timestamp, shown);
         if (WindowOf(e) == box || typed) {
-            if (int answer = Answer(e, owner)) return answer;
-        } else if (!Input(e) && !FocusChange(e)) {
-            // The windows behind take no input, and the focus that moves between them and the
-            // box stays within the application; the rest reaches them after the box.
+            if (int answer = Answer(e)) {
+                // The character that the answering key types is the box's too.
+                if (e.type == SDL_KEYDOWN) SDL_FlushEvents(SDL_TEXTEDITING, SDL_TEXTINPUT);
+                return answer;
+            }
+        } else if (!Input(e)) {
+            // The windows behind take no input; the rest reaches them after the box.
             win::Translate(e);
         }
     }

@@ -104,6 +104,23 @@ WPARAM MouseFlags() {
     return flags;
 }
 
+// Whether the keyboard's focus comes back to a window of the program at once: a window manager
+// can take it away for a moment as it moves it between them (a box closing, a window
+// changing its mode), which is no loss of the application's activation.
+bool FocusComesBack() {
+    constexpr uint32_t kMomentMs = 30;
+    const uint32_t until = SDL_GetTicks() + kMomentMs;
+    for (;;) {
+        SDL_PumpEvents();
+        SDL_Event pending[64];
+        int count = SDL_PeepEvents(pending, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+        for (int i = 0; i < count; ++i)
+            if (pending[i].window.event == SDL_WINDOWEVENT_FOCUS_GAINED) return true;
+        if (SDL_TICKS_PASSED(SDL_GetTicks(), until)) return false;
+        SDL_Delay(2);
+    }
+}
+
 void TranslateWindowEvent(WindowObject* w, const SDL_WindowEvent& e) {
     HWND h = w;
     WPARAM minimized = w->minimized ? 1 : 0;
@@ -138,7 +155,7 @@ void TranslateWindowEvent(WindowObject* w, const SDL_WindowEvent& e) {
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         Push({h, WM_ACTIVATE, WA_INACTIVE | (minimized << 16), 0});
-        Push({h, WM_ACTIVATEAPP, 0, 0});
+        if (!FocusComesBack()) Push({h, WM_ACTIVATEAPP, 0, 0});
         break;
     case SDL_WINDOWEVENT_CLOSE: Push({h, WM_CLOSE, 0, 0}); break;
     case SDL_WINDOWEVENT_EXPOSED: Push({h, WM_PAINT, 0, 0}); break;
