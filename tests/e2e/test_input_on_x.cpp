@@ -1,15 +1,16 @@
 // Keys as a player presses them and the game's error box as a player answers it, on an X
 // server: xdotool types into the real program's windows.
-#include "GameProcess.h"
-#include "XServer.h"
+#include "GameOnX.h"
 
 #include "common/QuietEvents.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -35,25 +36,12 @@ protected:
             ASSERT_TRUE(x.StartWindowManager()) << "openbox does not start";
         }
     }
-    void TearDown() override {
-        if (game.joinable()) {
-            folder.Write("close.txt", "close");
-            game.join();
-        }
-    }
+    void TearDown() override { game.reset(); }
     void Start(const std::string& bundle) {
         folder.Write("data/AllLua.lua", bundle);
-        game = std::thread([this] {
-            run = RunGame(folder, {.arguments = {"-w"},
-                                   .environment = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + x.name()},
-                                   .closeWhenFile = "close.txt",
-                                   .closeWhenText = "close",
-                                   .timeoutMs = 30000});
-        });
-        const Box window{(kScreenWidth - 640) / 2 + 3 + x.frameLeft(),
-                         (kScreenHeight - 480) / 2 + 29 + x.frameTop(), 640, 480};
+        game.emplace(x, folder, std::vector<std::string>{"-w"}, std::vector<std::string>{}, 30000);
         Box seen;
-        ASSERT_TRUE(WindowBecomes(x.display(), window, &seen)) << seen;
+        ASSERT_TRUE(WindowBecomes(x.display(), WindowedGame(x), &seen)) << seen;
     }
     // Waits, a bounded time, until the error box is there with the keyboard's focus.
     bool BoxOpens() {
@@ -74,8 +62,7 @@ protected:
 
     HeadlessX x;
     ProgramFolder folder;
-    RunResult run;
-    std::thread game;
+    std::optional<GameOnX> game;
 };
 
 // A chord is read with the modifiers of its key press, however quickly the keys come and go:
@@ -101,7 +88,7 @@ TEST_P(OnX, ChordsKeepTheirModifiers) {
 TEST_P(OnX, AltF4Closes) {
     ASSERT_NO_FATAL_FAILURE(Start(kKeys));
     ASSERT_TRUE(Xdotool(x.name(), "key alt+F4"));
-    game.join();
+    const RunResult& run = game->Ended();
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     EXPECT_TRUE(folder.Exists("end.txt"));
     EXPECT_EQ(folder.Read("keys.txt"), "");
@@ -146,7 +133,7 @@ TEST_P(OnX, TheErrorBoxCancelsWithEscape) {
     ASSERT_NO_FATAL_FAILURE(Start(kErrorBox));
     ASSERT_TRUE(BoxOpens());
     ASSERT_TRUE(Xdotool(x.name(), "key Escape"));
-    game.join();
+    const RunResult& run = game->Ended();
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     EXPECT_FALSE(folder.Exists("retried.txt"));
 }

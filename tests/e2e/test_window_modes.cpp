@@ -1,8 +1,7 @@
 // The real program's window on an X server, with and without a window manager: each
 // window-mode switch gives the window the place and size of its mode, clicks land where the
 // player sees them, and the demo's window carries the title it sets.
-#include "GameProcess.h"
-#include "XServer.h"
+#include "GameOnX.h"
 
 #include "common/QuietEvents.h"
 
@@ -51,19 +50,10 @@ TEST_P(WindowModes, SwitchesPlaceTheWindowAndClicksLandWhereSeen) {
     }
     ProgramFolder folder;
     folder.Write("data/AllLua.lua", kSwitchingClicks);
-    RunResult run;
-    std::thread game([&] {
-        run = RunGame(folder, {.arguments = GetParam().arguments,
-                               .environment = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + x.name()},
-                               .closeWhenFile = "close.txt",
-                               .closeWhenText = "close",
-                               .timeoutMs = 60000});
-    });
+    GameOnX game(x, folder, GetParam().arguments);
 
-    // The windowed client area is centred less the frame's caption and border; a window
-    // manager frames it there with a frame of its own. Full screen covers the screen either way.
-    const Box window{(kScreenWidth - 640) / 2 + 3 + x.frameLeft(),
-                     (kScreenHeight - 480) / 2 + 29 + x.frameTop(), 640, 480};
+    // Full screen covers the screen with a window manager or without one.
+    const Box window = WindowedGame(x);
     const Box fullScreen{0, 0, kScreenWidth, kScreenHeight};
     // The game point (100, 60) where the player sees it in each mode.
     struct Step {
@@ -91,9 +81,8 @@ TEST_P(WindowModes, SwitchesPlaceTheWindowAndClicksLandWhereSeen) {
     }
     Box last;
     EXPECT_TRUE(WindowBecomes(x.display(), first.box, &last)) << last;
-    folder.Write("close.txt", "close");
-    game.join();
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    game.Close();
+    EXPECT_EQ(game.Ended().exitCode, 0) << game.Ended().standardError;
     EXPECT_EQ(folder.Read("clicks.txt"), expectedClicks);
 }
 
@@ -114,16 +103,8 @@ TEST(WindowModes, FullScreenAfterASwitchShowsNoWhiteFrame) {
     ASSERT_TRUE(x.StartWindowManager()) << "openbox does not start";
     ProgramFolder folder;
     folder.Write("data/AllLua.lua", kAltEnterSwitches);
-    RunResult run;
-    std::thread game([&] {
-        run = RunGame(folder, {.arguments = {"-w"},
-                               .environment = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + x.name()},
-                               .closeWhenFile = "close.txt",
-                               .closeWhenText = "close",
-                               .timeoutMs = 60000});
-    });
-    const Box window{(kScreenWidth - 640) / 2 + 3 + x.frameLeft(),
-                     (kScreenHeight - 480) / 2 + 29 + x.frameTop(), 640, 480};
+    GameOnX game(x, folder);
+    const Box window = WindowedGame(x);
     const Box fullScreen{0, 0, kScreenWidth, kScreenHeight};
     // A round that goes wrong ends the rounds; the game is closed either way.
     Box seen;
@@ -143,9 +124,8 @@ TEST(WindowModes, FullScreenAfterASwitchShowsNoWhiteFrame) {
             break;
         }
     }
-    folder.Write("close.txt", "close");
-    game.join();
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    game.Close();
+    EXPECT_EQ(game.Ended().exitCode, 0) << game.Ended().standardError;
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, WindowModes,
@@ -162,23 +142,14 @@ TEST(WindowTitle, TheDemoNamesItsWindow) {
     ProgramFolder folder;
     std::filesystem::copy(DEMO_DATA, folder.Path() + "/data",
                           std::filesystem::copy_options::recursive);
-    RunResult run;
-    std::thread game([&] {
-        run = RunGame(folder,
-                      {.arguments = {"-w"},
-                       .environment = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + x.name(), "APPDATA="},
-                       .closeWhenFile = "close.txt",
-                       .closeWhenText = "close",
-                       .timeoutMs = 60000});
-    });
+    GameOnX game(x, folder, {"-w"}, {"APPDATA="});
     bool named = false;
     for (int i = 0; i < 500 && !named; ++i) {
         named = ProgramWindow(x.display(), "Demo game").width > 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    folder.Write("close.txt", "close");
-    game.join();
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    game.Close();
+    EXPECT_EQ(game.Ended().exitCode, 0) << game.Ended().standardError;
     EXPECT_TRUE(named) << "no window titled \"Demo game\"";
 }
 
