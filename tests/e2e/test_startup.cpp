@@ -44,35 +44,29 @@ TEST(Startup, WindowSizeThatIsNoIntegerIsAnUnhandledError) {
         << run.standardError;
 }
 
+// Also from a program folder with a "\" in its own path, which is part of a folder's name there,
+// not a separator.
 TEST(Startup, HeadlessStartAndCloseWritesTheMainLog) {
-    ProgramFolder folder;
-    folder.Write("data/AllLua.lua", kBundle);
-    // The bundle sets no mode: the first frame step says so, and the window closes then.
-    RunResult run = RunGame(
-        folder,
-        {.arguments = {"-w"}, .closeWhenFile = "Log.txt", .closeWhenText = "nothing can be drawn"});
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    std::string log = folder.Read("Log.txt");
-    EXPECT_EQ(log.substr(0, 82), std::string(80, '=') + "\r\n");
-    EXPECT_EQ(log.find("\r\n", 82), 82u + 80u); // the second header line is 80 characters
-    EXPECT_NE(log.find("  Processor     : "), std::string::npos);
-    EXPECT_NE(log.find("  OS            : "), std::string::npos);
-    EXPECT_NE(log.find(")  CD3DApplication.Create_ m_bReady:= True\r\n"), std::string::npos);
-    EXPECT_NE(log.find("\r\n[ Errors : 0 ,  Warnings : 1 ,  Hints : 1 ]\r\n"), std::string::npos);
-    EXPECT_TRUE(folder.Exists("end.txt")); // "G_EndGame" ran after the window closed
-}
-
-// A "\" in the program folder's own path is part of a folder's name, not a separator.
-TEST(Startup, AProgramFolderWithABackslashInItsPathGetsItsLog) {
-    ProgramFolder folder("game\\");
-    folder.Write("data/AllLua.lua", kBundle);
-    RunResult run = RunGame(
-        folder,
-        {.arguments = {"-w"}, .closeWhenFile = "Log.txt", .closeWhenText = "nothing can be drawn"});
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    std::string log = folder.Read("Log.txt");
-    EXPECT_NE(log.find(")  CD3DApplication.Create_ m_bReady:= True\r\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("\r\n[ Errors : 0 ,  Warnings : 1 ,  Hints : 1 ]\r\n"), std::string::npos);
+    for (const std::string prefix : {"game", "game\\"}) {
+        SCOPED_TRACE(prefix);
+        ProgramFolder folder(prefix);
+        folder.Write("data/AllLua.lua", kBundle);
+        // The bundle sets no mode: the first frame step says so, and the window closes then.
+        RunResult run = RunGame(folder, {.arguments = {"-w"},
+                                         .closeWhenFile = "Log.txt",
+                                         .closeWhenText = "nothing can be drawn"});
+        EXPECT_EQ(run.exitCode, 0) << run.standardError;
+        std::string log = folder.Read("Log.txt");
+        EXPECT_EQ(log.substr(0, 82), std::string(80, '=') + "\r\n");
+        EXPECT_EQ(log.find("\r\n", 82), 82u + 80u); // the second header line is 80 characters
+        EXPECT_NE(log.find("  Processor     : "), std::string::npos);
+        EXPECT_NE(log.find("  OS            : "), std::string::npos);
+        EXPECT_NE(log.find(")  CD3DApplication.Create_ m_bReady:= True\r\n"), std::string::npos)
+            << log;
+        EXPECT_NE(log.find("\r\n[ Errors : 0 ,  Warnings : 1 ,  Hints : 1 ]\r\n"),
+                  std::string::npos);
+        EXPECT_TRUE(folder.Exists("end.txt")); // "G_EndGame" ran after the window closed
+    }
 }
 
 // The copy runs whatever bytes its lines hold: a comment with a form feed and an escape.
