@@ -224,22 +224,19 @@ int BoxWindow::Run(WindowObject* owner) {
     SDL_RaiseWindow(window_);
     SDL_SetWindowInputFocus(window_);
     uint32_t box = SDL_GetWindowID(window_), shown = SDL_GetTicks();
-    // The application opened the box, so it has the focus; it loses it only when none of its
-    // windows holds the focus once the events that move it are all read: a window manager may
-    // hand the focus from the box to the window behind and back.
-    bool active = true, focusMoved = false;
+    // The application opened the box, so it has the focus. The focus moving between the box
+    // and the windows behind is not the application's; it loses the focus when one of its
+    // windows does and none gets it back.
+    bool active = true;
     for (;;) {
         SDL_Event e;
-        if (focusMoved && !SDL_PollEvent(nullptr)) {
-            focusMoved = false;
-            if (bool now = SDL_GetKeyboardFocus() != nullptr; now != active && owner) {
-                active = now;
-                win::Push({owner, WM_ACTIVATEAPP, now ? 1u : 0u, 0});
-            }
-        }
         if (!SDL_WaitEvent(&e)) return 0;
         if (FocusChange(e)) {
-            focusMoved = true;
+            bool gained = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            if (owner && active != gained && (gained || !win::FocusComesBack())) {
+                active = gained;
+                win::Push({owner, WM_ACTIVATEAPP, gained ? 1u : 0u, 0});
+            }
             continue;
         }
         // A key pressed while the box is open is the box's: the windows behind take none, and

@@ -104,10 +104,9 @@ WPARAM MouseFlags() {
     return flags;
 }
 
-// Whether the keyboard's focus comes back to a window of the program at once: a window manager
-// can take it away for a moment as it moves it between them (a box closing, a window
-// changing its mode), which is no loss of the application's activation.
-bool FocusComesBack() {
+} // namespace
+
+bool win::FocusComesBack() {
     constexpr uint32_t kMomentMs = 30;
     const uint32_t until = SDL_GetTicks() + kMomentMs;
     for (;;) {
@@ -120,6 +119,8 @@ bool FocusComesBack() {
         SDL_Delay(2);
     }
 }
+
+namespace {
 
 void TranslateWindowEvent(WindowObject* w, const SDL_WindowEvent& e) {
     HWND h = w;
@@ -155,7 +156,7 @@ void TranslateWindowEvent(WindowObject* w, const SDL_WindowEvent& e) {
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         Push({h, WM_ACTIVATE, WA_INACTIVE | (minimized << 16), 0});
-        if (!FocusComesBack()) Push({h, WM_ACTIVATEAPP, 0, 0});
+        if (!win::FocusComesBack()) Push({h, WM_ACTIVATEAPP, 0, 0});
         break;
     case SDL_WINDOWEVENT_CLOSE: Push({h, WM_CLOSE, 0, 0}); break;
     case SDL_WINDOWEVENT_EXPOSED: Push({h, WM_PAINT, 0, 0}); break;

@@ -83,4 +83,10 @@ void ShowClassCursor();
 void Translate(const SDL_Event& e);
 void PumpEvents();
 
+// Whether the keyboard's focus, just lost by a window of the program, comes back to one of
+// its windows at once: a window manager can take it away for a moment as it moves it between
+// them (the error box opening or closing, a window changing its mode), which is no loss of
+// the application's activation.
+bool FocusComesBack();
+
 } // namespace win
