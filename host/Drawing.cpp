@@ -78,33 +78,30 @@ struct TPictureArgs {
 
 TPictureArgs ReadPictureArgs(lua_State* L, TStringMemo* Keys) {
     TPictureArgs a;
-    const int count = lua_gettop(L);
-    auto number = [&](int v) { return v <= count ? lua_tonumber(L, v) : 0.0; };
-    auto integer = [&](int v) { return ToInt32(number(v)); };
-    auto boolean = [&](int v) { return v <= count && lua_toboolean(L, v) != 0; };
-    for (int p = 1; p <= count; p += 2) {
+    const TCallArgs args(L);
+    for (int p = 1; p <= args.Count; p += 2) {
         const int v = p + 1;
         switch (PictureKeyAt(L, p, Keys)) {
         case kSrc:
-            a.Name = v <= count ? lua_tolstring(L, v, nullptr) : nullptr;
+            a.Name = v <= args.Count ? lua_tolstring(L, v, nullptr) : nullptr;
             a.NameIndex = v;
             break;
-        case kX: a.X = number(v); break;
-        case kY: a.Y = number(v); break;
-        case kAngle: a.Angle = number(v); break;
-        case kAlpha: a.Alpha = Low8(integer(v)); break;
-        case kColor: a.Color = integer(v); break;
-        case kColorPower: a.ColorPower = Low8(integer(v)); break;
-        case kOutputMode: a.OutputMode = Low8(integer(v)); break;
-        case kScaleX: a.ScaleX = number(v); break;
-        case kScaleY: a.ScaleY = number(v); break;
-        case kTransX: a.PivotX = number(v); break;
-        case kTransY: a.PivotY = number(v); break;
-        case kFilter: a.Filter = boolean(v); break;
-        case kSplash: a.Splash = boolean(v); break;
+        case kX: a.X = args.Number(v); break;
+        case kY: a.Y = args.Number(v); break;
+        case kAngle: a.Angle = args.Number(v); break;
+        case kAlpha: a.Alpha = Low8(args.Int(v)); break;
+        case kColor: a.Color = args.Int(v); break;
+        case kColorPower: a.ColorPower = Low8(args.Int(v)); break;
+        case kOutputMode: a.OutputMode = Low8(args.Int(v)); break;
+        case kScaleX: a.ScaleX = args.Number(v); break;
+        case kScaleY: a.ScaleY = args.Number(v); break;
+        case kTransX: a.PivotX = args.Number(v); break;
+        case kTransY: a.PivotY = args.Number(v); break;
+        case kFilter: a.Filter = args.Bool(v); break;
+        case kSplash: a.Splash = args.Bool(v); break;
         case kRect:
             a.HasRect = true;
-            for (int k = 0; k < 4; ++k) a.Rect[k] = number(v + k);
+            for (int k = 0; k < 4; ++k) a.Rect[k] = args.Number(v + k);
             p += 3; // "rect" takes five positions
             break;
         }

@@ -12,11 +12,11 @@ int32_t ToInt32(double Value) {
 }
 
 int32_t ArgInt(lua_State* L, int Index) {
-    return ToInt32(ArgNumber(L, Index));
+    return TCallArgs(L).Int(Index);
 }
 
 double ArgNumber(lua_State* L, int Index) {
-    return Index <= lua_gettop(L) ? lua_tonumber(L, Index) : 0.0;
+    return TCallArgs(L).Number(Index);
 }
 
 std::string ArgString(lua_State* L, int Index) {
@@ -30,5 +30,5 @@ std::string_view ArgText(lua_State* L, int Index) {
 }
 
 bool ArgBool(lua_State* L, int Index) {
-    return Index <= lua_gettop(L) && lua_toboolean(L, Index) != 0;
+    return TCallArgs(L).Bool(Index);
 }

@@ -12,6 +12,18 @@
 // 32 bits; NaN and infinities give 0.
 int32_t ToInt32(double Value);
 
+// The arguments of one call, their count read once: a function that reads many reads them
+// through this.
+struct TCallArgs {
+    lua_State* L;
+    int Count;
+
+    explicit TCallArgs(lua_State* L) : L(L), Count(lua_gettop(L)) {}
+    double Number(int Index) const { return Index <= Count ? lua_tonumber(L, Index) : 0.0; }
+    int32_t Int(int Index) const { return ToInt32(Number(Index)); }
+    bool Bool(int Index) const { return Index <= Count && lua_toboolean(L, Index) != 0; }
+};
+
 int32_t ArgInt(lua_State* L, int Index);
 double ArgNumber(lua_State* L, int Index);
 std::string ArgString(lua_State* L, int Index);
