@@ -1,6 +1,8 @@
 // The one way out of the process.
 #include "platform/win/Halt.h"
 
+#include "platform/win/WindowObject.h"
+
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -45,6 +47,7 @@ void Halt(int exitCode) {
         // unloads the graphics driver, whose own blocks would then look lost.
         __lsan_do_leak_check();
 #endif
+        if (SDL_WasInit(SDL_INIT_VIDEO)) win::DeleteGlContexts();
         if (SDL_WasInit(0)) SDL_Quit();
     }
     int code = ExitCheck() ? ExitCheck()(exitCode) : exitCode;

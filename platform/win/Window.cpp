@@ -94,6 +94,18 @@ bool EnsureVideo() {
     return true;
 }
 
+void DeleteGlContexts() {
+    using Finish = void (*)();
+    auto finish = reinterpret_cast<Finish>(SDL_GL_GetProcAddress("glFinish"));
+    for (auto& window : Windows()) {
+        if (!window->gl) continue;
+        if (finish && SDL_GL_MakeCurrent(window->sdl, window->gl) == 0) finish();
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+        SDL_GL_DeleteContext(window->gl);
+        window->gl = nullptr;
+    }
+}
+
 bool WindowlessDriver(const char* name) {
     return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
 }

@@ -36,6 +36,10 @@ std::vector<std::unique_ptr<WindowObject>>& Windows();
 
 // Starts SDL's video and events once; false when there is no display.
 bool EnsureVideo();
+// Lets each window's GL context finish its drawing and deletes it, before SDL closes the
+// display: Mesa's software rasterizer, torn down with a frame still queued, can wait forever
+// for its own threads.
+void DeleteGlContexts();
 // SDL's video drivers that show no window (offscreen, dummy); false for none.
 bool WindowlessDriver(const char* name);
 
